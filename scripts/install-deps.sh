@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test, benchmark and
+# generate its data. The single source of truth for the machine's set-up:
+# non-interactive, uses sudo only when not root, silent when all is present.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config
+  # the demo's libraries
+  libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
+  # data generation: pictures (cairo, pango, fonts) and music checks
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra
+  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils imagemagick pngcheck sox
+  # Windows headers check and video capture
+  g++-mingw-w64-x86-64 ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,35 @@
+// The scene manager: runs the scenes in the order they were added and owns the
+// main loop. One pass per frame: lock the display if SDL needs it, draw the
+// current scene with (t, f), unlock, present, poll one event, measure the
+// frame into the next f. There is no frame-rate cap; scenes scale motion by f.
+#pragma once
+
+#include <map>
+
+#include "tdm/scenebase.h"
+#include "tio/manager.h"
+
+namespace tdm {
+
+class Manager {
+public:
+    explicit Manager(tio::Manager* devices);
+
+    // Appends a scene (not owned); scenes run in the order they were added.
+    void add(Scenebase* scene);
+    // The main loop. Never returns: after the last scene, or with no scene at
+    // all, the process ends with status 0 through the shutdown registry.
+    [[noreturn]] void runall();
+
+private:
+    // Presents the frame, polls input and measures the frame time.
+    void update();
+
+    long sceneStart;
+    long lastTime;
+    float speed;
+    std::map<int, Scenebase*> scenes;
+    tio::Manager* devices;
+};
+
+}  // namespace tdm
