@@ -12,6 +12,12 @@ void Manager::add(Scenebase* scene)
     scenes[index] = scene;
 }
 
+void Manager::setFrameHook(void (*hook)(void*), void* context)
+{
+    frameHook = hook;
+    frameHookContext = context;
+}
+
 void Manager::runall()
 {
     // Nothing to show: end as the last scene would.
@@ -38,6 +44,7 @@ void Manager::update()
 {
     devices->video->update();
     devices->event->update();
+    if (frameHook) frameHook(frameHookContext);
     speed = static_cast<float>(double(devices->timer->getTime() - lastTime) / 40.0);
     lastTime = devices->timer->getTime();
 }

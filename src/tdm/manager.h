@@ -21,6 +21,11 @@ public:
     // all, the process ends with status 0 through the shutdown registry.
     [[noreturn]] void runall();
 
+    // Called once per pass, after the frame is presented and input polled and
+    // before the frame time is measured: the capture tool grabs each frame and
+    // steps its clock here. No hook by default.
+    void setFrameHook(void (*hook)(void* context), void* context);
+
 private:
     // Presents the frame, polls input and measures the frame time.
     void update();
@@ -30,6 +35,8 @@ private:
     float speed;
     std::map<int, Scenebase*> scenes;
     tio::Manager* devices;
+    void (*frameHook)(void*) = nullptr;
+    void* frameHookContext = nullptr;
 };
 
 }  // namespace tdm
