@@ -43,8 +43,8 @@ void Manager::runall()
 void Manager::update()
 {
     devices->video->update();
-    devices->event->update();
     if (frameHook) frameHook(frameHookContext);
+    devices->event->update();
     speed = static_cast<float>(double(devices->timer->getTime() - lastTime) / 40.0);
     lastTime = devices->timer->getTime();
 }

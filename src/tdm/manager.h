@@ -21,9 +21,9 @@ public:
     // all, the process ends with status 0 through the shutdown registry.
     [[noreturn]] void runall();
 
-    // Called once per pass, after the frame is presented and input polled and
-    // before the frame time is measured: the capture tool grabs each frame and
-    // steps its clock here. No hook by default.
+    // Called once per pass, right after the frame is presented (before input
+    // is polled and the frame time measured): the capture tool grabs each
+    // frame and steps its clock here. No hook by default.
     void setFrameHook(void (*hook)(void* context), void* context);
 
 private:
