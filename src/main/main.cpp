@@ -5,8 +5,13 @@
 // screen, loading picture, the other picture directories, scene manager,
 // scenes, music, main loop. The process always ends inside ts::shutdown.
 #include "services/messagemanager.h"
+#include "tdl/config.h"
 #include "tdm/manager.h"
 #include "tio/manager.h"
+
+#if LINDORIA_LAUNCHER
+#include "tdl/gui.h"
+#endif
 
 #if LINDORIA_WIN32 && !defined(_WIN32)
 #include "main/win32entry.h"
@@ -18,24 +23,33 @@ int main(int argc, char** argv)
     // On Windows, SDL's entry wrapper does this before main.
     win32::redirectStandardStreams();
 #endif
-    (void)argc;
-    (void)argv;
-
     ts::warning.echo = true;
 
-    const bool fullscreen = true;
-    const bool soundstatus = true;
-    const int freq = 22050;
-    const char* caption = "Torvane - tr-003: Lindoria";
+    tdl::config settings;
+    settings.fullscreen = true;
+    settings.soundstatus = true;
+    settings.freq = 22050;
+    settings.caption = "Torvane - tr-003: Lindoria";
 
-    tio::Manager devices(640, 480, 32, fullscreen, false, caption, soundstatus, freq, 128);
+#if LINDORIA_LAUNCHER
+    // The command line goes to the toolkit only. Returns on "Run"; "Exit"
+    // ends the process.
+    tdl::Gui launcher(argc, argv, &settings);
+    launcher.show("        Torvane\ntr-003: Lindoria\n\n    Party release\n\n");
+#else
+    (void)argc;
+    (void)argv;
+#endif
+
+    tio::Manager devices(640, 480, 32, settings.fullscreen, false, settings.caption, settings.soundstatus,
+                         settings.freq, 128);
     devices.sound->setVol(128);
 
     devices.texture->loadAll("../data/textures");
     devices.video->init();
     devices.video->blitToScreen(devices.texture->get("loading"), 320, 240, 0, 0, -1.0f, true);
     devices.video->update();
-    if (fullscreen) devices.timer->delay(1000);
+    if (settings.fullscreen) devices.timer->delay(1000);
 
     devices.texture->loadAll("../data/textures/flowers");
     devices.texture->loadAll("../data/textures/dancers");
