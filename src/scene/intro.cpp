@@ -1,0 +1,174 @@
+#include "scene/intro.h"
+
+#include <string>
+
+namespace scene {
+
+namespace {
+
+// An inclusive range of scene time in ms.
+struct Window {
+    long first;
+    long last;
+    bool holds(long t) const { return first <= t && t <= last; }
+};
+
+// The schedule (ms since the scene began). Each layer is drawn in its first
+// window; its fade advances only while t is also in the fade window.
+constexpr Window kClear{1, 12999};
+constexpr Window kLogo{1, 12999},         kLogoFade{1, 2999};
+constexpr Window kPresents{1001, 12999},  kPresentsFade{1001, 3999};
+constexpr Window kRelease{3001, 12999},   kReleaseFade{3001, 5999};
+constexpr Window kTitle{3801, 12999},     kTitleFade{3801, 6799};
+constexpr Window kSmallFlowers{5801, 12999};
+constexpr Window kField{9001, 12999};
+constexpr long kLastFrame = 12999;  // the next call stores the snapshot and ends
+
+struct Point {
+    int x;
+    int y;
+};
+
+// Centres of the flower field, records 0 to 20.
+constexpr Point kFieldCentres[21] = {
+    {586, 399}, {41, 409},  {31, 36},   {601, 34},  {577, 259}, {570, 144}, {423, 31},
+    {285, 37},  {152, 40},  {29, 167},  {35, 281},  {156, 446}, {277, 431}, {398, 426},
+    {483, 424}, {449, 269}, {406, 150}, {227, 169}, {120, 197}, {178, 306}, {308, 281}};
+
+// Centres of the nine small flowers under the title.
+constexpr Point kSmall[9] = {{152, 325}, {187, 341}, {228, 317}, {275, 346}, {325, 327},
+                             {372, 345}, {405, 318}, {462, 346}, {488, 319}};
+
+constexpr int kSmallEdge = 19;         // the small flowers' final edge
+constexpr float kSmallGrowth = 0.32f;  // edge pixels per unit of f
+constexpr float kBloomGrowth = 4.56f;  // field growth per unit of f
+constexpr float kBloomEnd = 684.0f;
+constexpr int kFirstShown = 3;         // the field never shows records 0 to 2
+
+std::string flowerKey(int number)
+{
+    return "flower" + std::to_string(number);
+}
+
+// Fades a layer in: 1/75 per unit of f, stopping at 0 (fully drawn).
+void fadeIn(float& fade, float f)
+{
+    fade = fade - f * 0.013333334f;
+    if (fade < 0) fade = 0;
+}
+
+}  // namespace
+
+Intro::Intro(tio::Manager* manager) : manager(manager)
+{
+    tio::Texture* texture = manager->texture;
+    for (int i = 0; i < 21; ++i) flowers[i] = bflower{kFieldCentres[i].x, kFieldCentres[i].y, nullptr};
+
+    // Record 0 has picture 0; the rest cycle through pictures 1 to 8.
+    int offset = 0;
+    for (auto& [i, flower] : flowers) {
+        if (i - offset > 8) offset += 8;
+        flower.pic = texture->get(flowerKey(i - offset).c_str());
+    }
+
+    for (int k = 0; k < 9; ++k)
+        smallFlowers[k] = manager->video->resizeSurface(texture->get(flowerKey(k).c_str()), kSmallEdge, kSmallEdge);
+
+    font.init(manager, texture->get("font"));
+    presentsText = font.preDraw("Proudly Presents");
+    releaseText = font.preDraw("tr-003:");
+}
+
+Intro::~Intro() = default;
+
+int Intro::draw(long t, float f)
+{
+    if (kClear.holds(t)) clearScreen();
+    if (kLogo.holds(t)) drawLogo(t, f);
+    if (kPresents.holds(t)) drawPresents(t, f);
+    if (kRelease.holds(t)) drawRelease(t, f);
+    if (kTitle.holds(t)) drawTitle(t, f);
+    if (kSmallFlowers.holds(t)) drawSmallFlowers(f);
+    if (kField.holds(t)) drawField(f);
+    if (t > kLastFrame) {
+        storeSnapshot();
+        return 1;
+    }
+    return 0;
+}
+
+void Intro::clearScreen()
+{
+    manager->video->fillScreenAll(0);
+}
+
+void Intro::drawLogo(long t, float f)
+{
+    if (kLogoFade.holds(t)) fadeIn(logoFade, f);
+    SDL_Surface* logo = manager->texture->get("torvane3d");
+    manager->video->blitToScreen(logo, 320 - logo->w / 2, 100, 0, 0, logoFade, false);
+}
+
+void Intro::drawPresents(long t, float f)
+{
+    if (kPresentsFade.holds(t)) fadeIn(presentsFade, f);
+    manager->video->blitToScreen(presentsText, 168, 230, 0, 0, presentsFade, false);
+}
+
+void Intro::drawRelease(long t, float f)
+{
+    if (kReleaseFade.holds(t)) fadeIn(releaseFade, f);
+    manager->video->blitToScreen(releaseText, 254, 280, 0, 0, releaseFade, false);
+}
+
+void Intro::drawTitle(long t, float f)
+{
+    if (kTitleFade.holds(t)) fadeIn(titleFade, f);
+    SDL_Surface* title = manager->texture->get("lindoria");
+    manager->video->blitToScreen(title, 320 - title->w / 2, 310, 0, 0, titleFade, false);
+}
+
+// The small flowers grow from 1 to 19 pixels. The test comes before the
+// addition, so the edge may pass 19 by less than one step for one frame.
+void Intro::drawSmallFlowers(float f)
+{
+    if (smallSize < kSmallEdge)
+        smallSize = smallSize + kSmallGrowth * f;
+    else
+        smallSize = kSmallEdge;
+    const int s = static_cast<int>(smallSize);
+    for (const auto& [k, picture] : smallFlowers)
+        manager->video->blitToScreen(picture, kSmall[k].x, kSmall[k].y, s, s, -1.0f, true);
+}
+
+// Record i is drawn 10 * i pixels smaller than the growth value; the lowest
+// record still shown, the largest, drops out each time bloom passes a
+// multiple of 684 / flowerCount.
+void Intro::drawField(float f)
+{
+    if (bloom < kBloomEnd) {
+        bloom = bloom + kBloomGrowth * f;
+        if (bloom >= kBloomEnd) bloom = kBloomEnd;
+    }
+    if (flowerCount < 0) flowerCount = static_cast<int>(flowers.size());
+
+    const int first = static_cast<int>((bloom / kBloomEnd) * flowerCount) + kFirstShown;
+    for (int i = first; i < flowerCount; ++i) {
+        int size = static_cast<int>(bloom) - 10 * i;
+        if (size < 1) size = 1;
+        const bflower& flower = flowers[i];
+        manager->video->blitToScreen(flower.pic, flower.x, flower.y, size, size, -1.0f, true);
+    }
+}
+
+// Files a new black picture as "introscreen" and copies the back buffer into
+// it: the frame drawn by the previous call. The copy skips magenta, so any
+// magenta pixel of the back buffer stays black in the snapshot.
+void Intro::storeSnapshot()
+{
+    tio::Video* video = manager->video;
+    manager->texture->add(video->createSurface(640, 480), "introscreen");
+    video->blit(video->backbuffer, manager->texture->get("introscreen"), 0, 0, 0, 0, -1.0f, false);
+}
+
+}  // namespace scene
