@@ -12,6 +12,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The demo keeps its pictures and surfaces until the process ends by design,
+# so leak reports would be noise: AddressSanitizer checks memory access only.
+export ASAN_OPTIONS=detect_leaks=0
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINDORIA_ASAN=ON -DLINDORIA_UBSAN=ON \
   -DLINDORIA_BENCH=OFF -DLINDORIA_LAUNCHER=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
