@@ -4,6 +4,8 @@
 // Start-up order: settings, launcher, devices, volume, top picture directory,
 // screen, loading picture, the other picture directories, scene manager,
 // scenes, music, main loop. The process always ends inside ts::shutdown.
+#include "scene/intro.h"
+#include "scene/rollingcube.h"
 #include "services/messagemanager.h"
 #include "tdl/config.h"
 #include "tdm/manager.h"
@@ -57,6 +59,12 @@ int main(int argc, char** argv)
     devices.texture->loadAll("../data/textures/other");
 
     tdm::Manager scenes(&devices);
+
+    // Scene constructors prepare their pictures before the music starts.
+    scene::Intro intro(&devices);
+    scene::RollingCube rollingCube(&devices);
+    scenes.add(&intro);
+    scenes.add(&rollingCube);
 
     devices.sound->play("../data/tr-003.xm");
     scenes.runall();
