@@ -23,7 +23,18 @@ void Noice::draw(SDL_Surface* s, int x, int y, int w, int h)
     uint32_t* const pixels = static_cast<uint32_t*>(s->pixels);
     for (int r = y; r < y + h; ++r) {
         uint32_t* d = pixels + static_cast<size_t>(r) * static_cast<size_t>(s->w) + x;
-        for (int c = 0; c < w; ++c) {
+        int c = 0;
+        // Sixteen steps at once. Step i only shifts the register right by i,
+        // so its feedback word is b >> i with b = state ^ (state >> 3) taken
+        // once: the bits that level i reads (up to bit 26 of the register)
+        // have not been replaced yet. The sixteen feedback bits then enter
+        // at the top together. Gives exactly the levels of sixteen next().
+        for (; c + 16 <= w; c += 16) {
+            const uint32_t b = state ^ (state >> 3);
+            for (int i = 0; i < 16; ++i) d[c + i] = ((b >> (i + 1)) & 0xFFu) * 0x010101u;
+            state = (state >> 16) | ((b & 0xFFFFu) << 15);
+        }
+        for (; c < w; ++c) {
             const uint32_t b = state ^ (state >> 3);
             state = (state >> 1) | ((b & 1u) << 30);
             d[c] = ((b >> 1) & 0xFFu) * 0x010101u;
