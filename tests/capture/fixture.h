@@ -1,0 +1,90 @@
+// Fixtures of the capture tests: a small data directory of the demo's shape
+// (loading picture, the four picture directories, a tiny XM module), scenes
+// of our own, the scene manager's time steps computed independently of the
+// capture code, and readers for what the capture writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "tdm/scenebase.h"
+#include "tio/manager.h"
+
+namespace fixture {
+
+// Writes textures/loading.png, the four empty picture directories and
+// tr-003.xm (a 1.92 s tune, one note every 0.48 s from its very first sample)
+// under dir.
+void writeDataDirectory(const std::string& dir);
+
+// A scene whose frames depend on t, on the sum of every f so far and on what
+// earlier frames left behind: the top half is one colour chosen by t, a bar
+// moved by f is drawn over the bottom half without clearing it. Finishes on
+// the first call with t >= lengthMs.
+class PatternScene : public tdm::Scenebase {
+public:
+    PatternScene(tio::Manager* devices, uint32_t seed, long lengthMs);
+    int draw(long t, float f) override;
+    static uint32_t topColour(uint32_t seed, long t);
+
+private:
+    tio::Manager* devices;
+    uint32_t seed;
+    long lengthMs;
+    float position = 0.0f;
+};
+
+// Prints "draw <scene> <t> <f>" for every call and finishes on the first call
+// with t >= lengthMs (so a length of 0 lasts exactly one frame).
+class RecordingScene : public tdm::Scenebase {
+public:
+    RecordingScene(int id, long lengthMs) : id(id), lengthMs(lengthMs) {}
+    int draw(long t, float f) override;
+
+private:
+    int id;
+    long lengthMs;
+};
+
+// Pattern scenes of the given lengths, named "Scene 0", "Scene 1", ...
+std::vector<capture::SceneSpec> patternScenes(const std::vector<long>& lengthsMs);
+
+struct Step {
+    long frame;
+    int scene;
+    long t;
+    float f;
+};
+
+// The scene manager's loop on a clock that reads floor(k * 1000 / fps) ms all
+// through frame k: calls draw on the scenes directly with those (t, f) and
+// visit after each call, until the last scene finishes or maxFrames frames.
+void driveDirectly(const std::vector<tdm::Scenebase*>& scenes, int fps, long maxFrames,
+                   const std::function<void(const Step&)>& visit);
+
+// The demo's start-up as far as the scenes need it, from a data directory:
+// devices (window, no sound), pictures, loading picture on the back buffer.
+tio::Manager* startDevices(const std::string& dataDir);
+
+struct Picture {
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    bool ok() const { return w > 0; }
+};
+Picture readPng(const std::string& path);
+Picture fromSurface(SDL_Surface* s);
+
+// One line "key=value|key=value" per stream of ffprobe's output.
+std::vector<std::map<std::string, std::string>> probeStreams(const std::string& file);
+// The audio track decoded to 16-bit stereo at 48 kHz.
+std::vector<int16_t> decodeAudio(const std::string& file);
+
+// "Captured N frames" from the capture's closing line, or -1.
+long capturedFrames(const std::string& out);
+
+}  // namespace fixture

@@ -1,0 +1,96 @@
+// The command line of demo-capture: times, modes, defaults and refusals.
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace {
+
+TEST(CaptureOptions, TimesAreReadExactlyOrRefused)
+{
+    const struct {
+        const char* text;
+        long long us;  // -1: refused
+    } cases[] = {
+        {"12.5s", 12500000}, {"12.5", 12500000}, {"0", 0}, {"1500ms", 1500000}, {"2.25ms", 2250},
+        {"1:02.5", 62500000}, {"0:00.040", 40000}, {"117.300001s", 117300001}, {"10:00", 600000000},
+        {"", -1}, {"s", -1}, {"-1s", -1}, {"12.5x", -1}, {"1.", -1}, {".5", -1}, {"1:2", -1}, {"1:75", -1},
+        {"1:02:03", -1}, {"1.0000001", -1}, {"12 s", -1}, {"1e3", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        long long us = -7;
+        const bool ok = capture::parseTime(c.text, &us);
+        EXPECT_EQ(ok, c.us >= 0);
+        if (ok) {
+            EXPECT_EQ(us, c.us);
+        }
+    }
+    EXPECT_EQ(capture::formatTime(12500000), "12.500s");
+    EXPECT_EQ(capture::formatTime(40000), "0.040s");
+}
+
+TEST(CaptureOptions, DefaultsAndModes)
+{
+    capture::Options o;
+    std::string error;
+    ASSERT_TRUE(capture::parseOptions({}, &o, &error));
+    EXPECT_EQ(o.mode, capture::Mode::Video);
+    EXPECT_EQ(o.output, "lindoria.mp4");
+    EXPECT_EQ(o.fps, 60);
+    EXPECT_EQ(o.dataDir, "../data");
+    EXPECT_TRUE(o.audio);
+
+    ASSERT_TRUE(capture::parseOptions({"--at", "30s", "--at=12.5s", "--at", "12.5", "--fps=25", "--data", "d"}, &o, &error));
+    EXPECT_EQ(o.mode, capture::Mode::Stills);
+    EXPECT_EQ(o.output, ".");
+    EXPECT_EQ(o.atMicroseconds, (std::vector<long long>{12500000, 30000000}));
+    EXPECT_EQ(o.fps, 25);
+    EXPECT_EQ(o.dataDir, "d");
+
+    ASSERT_TRUE(capture::parseOptions({"--contact-sheet", "s.png", "--every", "5", "--columns", "6"}, &o, &error));
+    EXPECT_EQ(o.mode, capture::Mode::ContactSheet);
+    EXPECT_EQ(o.output, "s.png");
+    EXPECT_EQ(o.everyMicroseconds, 5000000);
+    EXPECT_EQ(o.columns, 6);
+
+    ASSERT_TRUE(capture::parseOptions({"--frames", "f", "--fps", "50"}, &o, &error));
+    EXPECT_EQ(o.mode, capture::Mode::Frames);
+    EXPECT_EQ(o.output, "f");
+
+    ASSERT_TRUE(capture::parseOptions({"-o", "v.mp4", "--no-audio", "--quiet"}, &o, &error));
+    EXPECT_EQ(o.output, "v.mp4");
+    EXPECT_FALSE(o.audio);
+    EXPECT_FALSE(o.progress);
+}
+
+TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--fps", "0"}, "--fps takes a whole number"},
+        {{"--fps", "24.5"}, "--fps takes a whole number"},
+        {{"--fps", "241"}, "--fps takes a whole number"},
+        {{"--fps"}, "--fps needs a value"},
+        {{"--at", "soon"}, "--at takes a time"},
+        {{"--every", "0.05"}, "--every takes a time of at least 0.1s"},
+        {{"--columns", "0"}, "--columns takes a number"},
+        {{"--frames", "f", "--at", "1"}, "--at cannot be combined with --frames"},
+        {{"--null", "--contact-sheet", "s.png"}, "--contact-sheet cannot be combined with --null"},
+        {{"--frames", "f", "-o", "x"}, "--frames names its output itself; -o is not used with it"},
+        {{"--null", "-o", "x"}, "--null writes nothing; -o is not used with it"},
+        {{"--null=1"}, "--null takes no value"},
+        {{"-o", ""}, "-o needs a value"},
+        {{"--data="}, "--data needs a directory"},
+        {{"video.mp4"}, "unknown argument \"video.mp4\" (see --help)"},
+    };
+    for (const auto& c : cases) {
+        capture::Options o;
+        std::string error;
+        EXPECT_FALSE(capture::parseOptions(c.args, &o, &error)) << c.error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// The capture's time base. Frame k of a capture begins exactly k * 1000 / fps
+// milliseconds after the first one; the time is kept as a frame count, so it
+// never drifts, and read as the wall clock would be: in whole milliseconds,
+// truncated. tio::Timer reads it in the capture program (timer_fixed.cpp), so
+// the scene manager computes t and f from it exactly as it would from a
+// machine that presents one frame every 1000 / fps milliseconds.
+#pragma once
+
+namespace capture {
+
+class Clock {
+public:
+    // Starts over at time 0 with frames of 1000 / fps milliseconds (fps > 0).
+    void setRate(int fps);
+    int rate() const { return fps; }
+
+    // Milliseconds since the start, truncated toward zero.
+    long now() const;
+    // Frames stepped since the start.
+    long frame() const { return frames; }
+    // Moves the time to the start of the next frame.
+    void step() { ++frames; }
+    // Moves the time on by ms milliseconds (tio::Timer::delay): nothing waits
+    // for a virtual clock.
+    void wait(long ms);
+
+private:
+    int fps = 60;
+    long frames = 0;
+    long extraMs = 0;
+};
+
+// The process-wide clock the capture's tio::Timer reads.
+Clock& clock();
+
+}  // namespace capture

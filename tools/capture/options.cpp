@@ -1,0 +1,244 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "files.h"
+
+namespace capture {
+
+namespace {
+
+// A decimal number "123" or "123.456" as a count of 10^-6 units of its unit
+// (up to six decimals). Returns false for anything else.
+bool parseDecimal(const std::string& s, long long* micro)
+{
+    if (s.empty()) return false;
+    long long whole = 0;
+    size_t i = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+        whole = whole * 10 + (s[i] - '0');
+        if (whole > 1000000000LL) return false;
+    }
+    if (i == 0) return false;
+    long long fraction = 0;
+    if (i < s.size()) {
+        if (s[i] != '.' || i + 1 == s.size()) return false;
+        long long scale = 100000;
+        for (++i; i < s.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(s[i])) || scale == 0) return false;
+            fraction += (s[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    *micro = whole * 1000000 + fraction;
+    return true;
+}
+
+
+bool parseInt(const std::string& s, int low, int high, int* out)
+{
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    const int v = std::atoi(s.c_str());
+    if (v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseTime(const std::string& text, long long* microseconds)
+{
+    long long v = 0;
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        int minutes = 0;
+        long long seconds = 0;
+        const std::string secondPart = text.substr(colon + 1);
+        if (!parseInt(text.substr(0, colon), 0, 1000, &minutes)) return false;
+        // Exactly two digits of seconds, below 60: "1:02.5", not "1:2" or "1:75".
+        if (secondPart.size() < 2 || secondPart.find(':') != std::string::npos) return false;
+        if (!parseDecimal(secondPart, &seconds) || seconds >= 60000000LL) return false;
+        if (!std::isdigit(static_cast<unsigned char>(secondPart[1]))) return false;
+        v = minutes * 60000000LL + seconds;
+    } else if (endsWith(text, "ms")) {
+        if (!parseDecimal(text.substr(0, text.size() - 2), &v)) return false;
+        v /= 1000;
+    } else if (endsWith(text, "s")) {
+        if (!parseDecimal(text.substr(0, text.size() - 1), &v)) return false;
+    } else {
+        if (!parseDecimal(text, &v)) return false;
+    }
+    *microseconds = v;
+    return true;
+}
+
+std::string formatTime(long long microseconds)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%03llds", microseconds / 1000000, microseconds / 1000 % 1000);
+    return buffer;
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error)
+{
+    Options o;
+    bool modeGiven = false;
+    std::string modeName;
+    bool outputGiven = false;
+    std::string modePath;  // the path given with --frames or --contact-sheet
+
+    auto setMode = [&](Mode m, const std::string& name) {
+        if (modeGiven && (o.mode != m)) {
+            *error = name + " cannot be combined with " + modeName;
+            return false;
+        }
+        modeGiven = true;
+        modeName = name;
+        o.mode = m;
+        return true;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasValue = false;
+        const size_t eq = name.find('=');
+        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        auto take = [&](std::string* v) {
+            if (hasValue) {
+                *v = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            *v = args[++i];
+            return true;
+        };
+        auto flag = [&]() {
+            if (!hasValue) return true;
+            *error = name + " takes no value";
+            return false;
+        };
+
+        std::string v;
+        if (name == "-h" || name == "--help") {
+            if (!flag()) return false;
+            o.help = true;
+        } else if (name == "-o" || name == "--output") {
+            if (!take(&o.output)) return false;
+            if (o.output.empty()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            outputGiven = true;
+        } else if (name == "--fps") {
+            if (!take(&v)) return false;
+            if (!parseInt(v, 1, 240, &o.fps)) {
+                *error = "--fps takes a whole number of frames per second from 1 to 240 (25, 30, 50 or 60), not \"" + v + "\"";
+                return false;
+            }
+        } else if (name == "--data") {
+            if (!take(&o.dataDir)) return false;
+            if (o.dataDir.empty()) {
+                *error = "--data needs a directory";
+                return false;
+            }
+        } else if (name == "--frames") {
+            if (!take(&modePath) || !setMode(Mode::Frames, "--frames")) return false;
+        } else if (name == "--at") {
+            if (!take(&v) || !setMode(Mode::Stills, "--at")) return false;
+            long long t = 0;
+            if (!parseTime(v, &t)) {
+                *error = "--at takes a time such as 12.5s, 12.5, 1500ms or 1:02.5, not \"" + v + "\"";
+                return false;
+            }
+            o.atMicroseconds.push_back(t);
+        } else if (name == "--contact-sheet") {
+            if (!take(&modePath) || !setMode(Mode::ContactSheet, "--contact-sheet")) return false;
+        } else if (name == "--every") {
+            if (!take(&v)) return false;
+            if (!parseTime(v, &o.everyMicroseconds) || o.everyMicroseconds < 100000) {
+                *error = "--every takes a time of at least 0.1s, such as 10 or 2.5s, not \"" + v + "\"";
+                return false;
+            }
+        } else if (name == "--columns") {
+            if (!take(&v)) return false;
+            if (!parseInt(v, 1, 64, &o.columns)) {
+                *error = "--columns takes a number from 1 to 64, not \"" + v + "\"";
+                return false;
+            }
+        } else if (name == "--null") {
+            if (!flag() || !setMode(Mode::Null, "--null")) return false;
+        } else if (name == "--no-audio") {
+            if (!flag()) return false;
+            o.audio = false;
+        } else if (name == "--digest") {
+            if (!flag()) return false;
+            o.digest = true;
+        } else if (name == "--quiet") {
+            if (!flag()) return false;
+            o.progress = false;
+        } else {
+            *error = "unknown argument \"" + args[i] + "\" (see --help)";
+            return false;
+        }
+    }
+
+    if (outputGiven && o.mode != Mode::Video && o.mode != Mode::Stills) {
+        *error = modeName + (o.mode == Mode::Null ? " writes nothing" : " names its output itself") +
+                 "; -o is not used with it";
+        return false;
+    }
+    if (o.mode == Mode::Frames || o.mode == Mode::ContactSheet) {
+        if (modePath.empty()) {
+            *error = modeName + " needs a value";
+            return false;
+        }
+        o.output = modePath;
+    } else if (!outputGiven) {
+        o.output = o.mode == Mode::Video ? "lindoria.mp4" : ".";
+    }
+    std::sort(o.atMicroseconds.begin(), o.atMicroseconds.end());
+    o.atMicroseconds.erase(std::unique(o.atMicroseconds.begin(), o.atMicroseconds.end()), o.atMicroseconds.end());
+    *out = o;
+    return true;
+}
+
+const char* usageText()
+{
+    return "Usage: demo-capture [options]\n"
+           "Renders tr-003: Lindoria frame by frame on a fixed-step clock, without a window.\n"
+           "\n"
+           "Output (one of):\n"
+           "  -o, --output FILE      H.264 video with the music in MP4 (default lindoria.mp4)\n"
+           "  --frames DIR           every frame as DIR/frame-000000.png, frame-000001.png, ...\n"
+           "  --at TIME              the frame shown at TIME (12.5s, 12.5, 1500ms, 1:02.5);\n"
+           "                         repeatable; files at-12.500s.png in the -o directory\n"
+           "                         (default .), or the -o file for a single .png\n"
+           "  --contact-sheet FILE   one PNG with a frame every --every seconds, labelled\n"
+           "                         with the scene and the time\n"
+           "  --null                 render only, write nothing; prints the speed\n"
+           "\n"
+           "Settings:\n"
+           "  --fps N                frames per second: 25, 30, 50 or 60 (default 60)\n"
+           "  --data DIR             the demo's data directory (default ../data)\n"
+           "  --every TIME           contact sheet spacing (default 10s)\n"
+           "  --columns N            contact sheet columns (default 4)\n"
+           "  --no-audio             video without the music\n"
+           "  --digest               print a digest of every frame's pixels at the end\n"
+           "  --quiet                no progress bar\n"
+           "  -h, --help             this text\n";
+}
+
+}  // namespace capture

@@ -1,0 +1,48 @@
+// The command line of demo-capture. Parsing never ends the process: it fills
+// Options or an error text, so the rules can be checked case by case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace capture {
+
+enum class Mode {
+    Video,         // H.264 + AAC in MP4 through ffmpeg (default)
+    Frames,        // every frame as a numbered PNG file
+    Stills,        // the frames shown at chosen times (--at)
+    ContactSheet,  // one picture with a frame every N seconds
+    Null           // render only, write nothing (speed measurement)
+};
+
+struct Options {
+    Mode mode = Mode::Video;
+    int fps = 60;
+    std::string dataDir = "../data";
+    // Video: the MP4 file. Stills: a directory, or for a single time a .png
+    // file. Frames: the directory. Contact sheet: the PNG file.
+    std::string output;
+    std::vector<long long> atMicroseconds;  // Stills, sorted, no duplicates
+    long long everyMicroseconds = 10000000;  // Contact sheet spacing
+    int columns = 4;                         // Contact sheet columns
+    bool audio = true;                       // Video: mux the music
+    bool digest = false;                     // print a digest of every frame
+    bool progress = true;                    // progress bar (on a terminal only)
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Returns false with a one-line
+// error text on a bad command line.
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// A point in time: "12.5s", "12.5" (seconds), "1500ms", "1:02.5" (minutes and
+// seconds). Returns false for anything else, negative times included.
+bool parseTime(const std::string& text, long long* microseconds);
+
+// "12.500s": seconds with three decimals, for names and labels.
+std::string formatTime(long long microseconds);
+
+// The usage text printed by --help.
+const char* usageText();
+
+}  // namespace capture

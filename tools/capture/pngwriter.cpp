@@ -1,0 +1,81 @@
+#include "pngwriter.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace capture {
+
+namespace {
+
+struct WriteState {
+    std::string error;
+};
+
+void onPngError(png_structp png, png_const_charp message)
+{
+    static_cast<WriteState*>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    WriteState state;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        *error = path + ": out of memory";
+        return false;
+    }
+    const int w = surface->w;
+    const int h = surface->h;
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        *error = path + ": " + state.error;
+        return false;
+    }
+    png_init_io(png, file);
+    // Frames are written by the thousand: fast compression, small enough files.
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                static_cast<size_t>(y) * surface->pitch);
+        unsigned char* d = row.data();
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = src[x];
+            *d++ = static_cast<unsigned char>(p >> 16);
+            *d++ = static_cast<unsigned char>(p >> 8);
+            *d++ = static_cast<unsigned char>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace capture

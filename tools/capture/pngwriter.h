@@ -1,0 +1,15 @@
+// Writes a 32-bit surface of the program's layout (0x00RRGGBB) as an 8-bit RGB
+// PNG file. The file holds nothing but the pixels (no time or text chunks), so
+// the same frame always gives the same bytes.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <string>
+
+namespace capture {
+
+// Returns false with the reason in *error when the file cannot be written.
+bool writePng(SDL_Surface* surface, const std::string& path, std::string* error);
+
+}  // namespace capture

@@ -1,0 +1,92 @@
+#include "program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "contactsheet.h"
+#include "files.h"
+#include "options.h"
+#include "pngframes.h"
+#include "services/errormanager.h"
+#include "services/messagemanager.h"
+#include "services/shutdownmanager.h"
+#include "session.h"
+#include "stills.h"
+#include "tdm/manager.h"
+#include "videosink.h"
+
+namespace capture {
+
+namespace {
+
+const char* const kPictureDirectories[] = {"flowers", "dancers", "greets", "other"};
+
+std::unique_ptr<FrameSink> makeSink(const Options& o)
+{
+    switch (o.mode) {
+    case Mode::Video:
+        return std::make_unique<VideoSink>(o.output, o.audio ? o.dataDir + "/tr-003.xm" : "", o.fps);
+    case Mode::Frames: return std::make_unique<PngFrames>(o.output);
+    case Mode::Stills: return std::make_unique<Stills>(o.output, o.atMicroseconds, o.fps);
+    case Mode::ContactSheet: return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
+    case Mode::Null: break;
+    }
+    return std::make_unique<NullSink>();
+}
+
+}  // namespace
+
+void runCapture(const std::vector<std::string>& args, const std::vector<SceneSpec>& scenes)
+{
+    ts::warning.echo = true;
+
+    Options options;
+    std::string why;
+    if (!parseOptions(args, &options, &why)) ts::error.add(why);
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        ts::shutdown.run(0);
+    }
+
+    // No window and no sound device, whatever the environment says.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    const std::string& data = options.dataDir;
+    if (!isDirectory(data))
+        ts::error.add("data directory not found: " + data +
+                      " (the build generates it as build/data; run from build/bin or give --data DIR)");
+    const std::string textures = data + "/textures";
+    for (const char* sub : kPictureDirectories) {
+        const std::string dir = textures + "/" + sub;
+        if (!isDirectory(dir)) ts::error.add("not a data directory of the demo: " + dir + " is missing");
+    }
+
+    std::unique_ptr<FrameSink> sink = makeSink(options);
+    sink->prepare();
+
+    // The sound object stays off: its "Sound not used!" warning would only
+    // confuse, as the music is rendered into the video instead.
+    ts::warning.echo = false;
+    tio::Manager devices(640, 480, 32, false, false, "Torvane - tr-003: Lindoria", false, 22050, 128);
+    ts::warning.echo = true;
+    devices.sound->setVol(128);
+
+    devices.texture->loadAll(textures.c_str());
+    devices.video->init();
+    devices.video->blitToScreen(devices.texture->get("loading"), 320, 240, 0, 0, -1.0f, true);
+    devices.video->update();
+    for (const char* sub : kPictureDirectories) devices.texture->loadAll((textures + "/" + sub).c_str());
+
+    tdm::Manager loop(&devices);
+    Session session(sink.get(), options.fps, options.progress, options.digest);
+    std::vector<std::unique_ptr<tdm::Scenebase>> built;
+    for (const SceneSpec& spec : scenes) {
+        built.emplace_back(spec.make(&devices));
+        session.addScene(spec.name, spec.nominalMs, built.back().get());
+    }
+    session.run(&loop, devices.video);
+}
+
+}  // namespace capture

@@ -1,0 +1,27 @@
+// The capture program's start-up: the demo's own start-up order (devices, top
+// picture directory, screen, loading picture, the other picture directories,
+// scene manager, scenes), on the dummy video driver and the fixed-step clock,
+// with sound off (the video sink renders the music itself), then the run.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tdm/scenebase.h"
+#include "tio/manager.h"
+
+namespace capture {
+
+struct SceneSpec {
+    std::string name;     // for labels
+    long nominalMs;       // expected length, for the progress bar
+    std::function<tdm::Scenebase*(tio::Manager*)> make;  // called once, after the pictures are loaded
+};
+
+// Parses args (without the program name) and captures the scenes. Never
+// returns: exit status 0 when the output is complete (or after --help), 1 on
+// any error, with an "Error: " line.
+[[noreturn]] void runCapture(const std::vector<std::string>& args, const std::vector<SceneSpec>& scenes);
+
+}  // namespace capture

@@ -1,0 +1,144 @@
+#include "session.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "clock.h"
+#include "services/errormanager.h"
+#include "services/shutdownmanager.h"
+
+namespace capture {
+
+namespace {
+
+Session* active = nullptr;
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void fail(const std::string& text)
+{
+    if (active) active->progress.clear();
+    ts::error.add(text);
+}
+
+// Passes draw through to the scene and notes what it was given and returned.
+class Session::Tap : public tdm::Scenebase {
+public:
+    Tap(Session* session, int index, tdm::Scenebase* inner) : session(session), index(index), inner(inner) {}
+
+    int draw(long t, float f) override
+    {
+        session->scene = index;
+        session->t = t;
+        session->f = f;
+        const int finished = inner->draw(t, f);
+        if (finished && index == static_cast<int>(session->taps.size()) - 1) session->lastSceneFinished = true;
+        return finished;
+    }
+
+private:
+    Session* session;
+    int index;
+    tdm::Scenebase* inner;
+};
+
+Session::Session(FrameSink* sink, int fps, bool showProgress, bool digest)
+    : sink(sink), fps(fps), digest(digest), progress(showProgress)
+{
+}
+
+Session::~Session() = default;
+
+void Session::addScene(const std::string& name, long nominalMs, tdm::Scenebase* s)
+{
+    taps.push_back(std::make_unique<Tap>(this, static_cast<int>(taps.size()), s));
+    names.push_back(name);
+    nominalUs += static_cast<long long>(nominalMs) * 1000;
+}
+
+void Session::run(tdm::Manager* loop, tio::Video* screen)
+{
+    video = screen;
+    active = this;
+    // Registered after the video's SDL_Quit, so it runs before it.
+    ts::shutdown.add(onShutdown);
+    for (auto& tap : taps) loop->add(tap.get());
+    loop->setFrameHook(frameHook, this);
+
+    clock().setRate(fps);
+    const long long needed = sink->lastNeededUs();
+    progress.start(needed >= 0 && needed < nominalUs ? needed : nominalUs);
+    sink->begin();
+    state = State::Running;
+    startedSeconds = wallSeconds();
+    loop->runall();
+}
+
+void Session::frameHook(void* context)
+{
+    static_cast<Session*>(context)->onFrame();
+}
+
+void Session::onFrame()
+{
+    SDL_Surface* image = video->backbuffer;
+    const FrameInfo info{frames, static_cast<long long>(frames) * 1000000 / fps, scene, &names[scene], t, f};
+    if (digest) {
+        // FNV-style over 64-bit words: fast enough to leave the render speed
+        // measurable, and any changed pixel changes it.
+        for (int y = 0; y < image->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(image->pixels) + static_cast<size_t>(y) * image->pitch;
+            for (int x = 0; x + 1 < image->w; x += 2) {
+                uint64_t word;
+                std::memcpy(&word, row + x * 4, 8);
+                hash = (hash ^ word) * 0x100000001b3ULL;
+            }
+        }
+    }
+    sink->frame(info, image);
+    ++frames;
+    clock().step();
+    progress.update(static_cast<long long>(frames) * 1000000 / fps);
+
+    if (lastSceneFinished || sink->complete()) {
+        finishCapture();
+        // The scene manager ends the process after its last scene; an output
+        // that is complete earlier ends it here, the same way.
+        if (!lastSceneFinished) ts::shutdown.run(0);
+    }
+}
+
+void Session::finishCapture()
+{
+    const double rendered = wallSeconds() - startedSeconds;
+    state = State::Finishing;
+    progress.clear();
+    sink->finish(frames);
+    state = State::Done;
+
+    const double demoSeconds = double(frames) / fps;
+    std::printf("Captured %ld frames (%.3f s at %d fps) in %.2f s: %.1fx real time\n", frames, demoSeconds, fps,
+                rendered, rendered > 0 ? demoSeconds / rendered : 0.0);
+    const std::string what = sink->describe();
+    if (!what.empty()) std::printf("Wrote %s\n", what.c_str());
+    if (digest) std::printf("Digest %016" PRIx64 "\n", hash);
+    std::fflush(stdout);
+}
+
+void Session::onShutdown()
+{
+    Session* s = active;
+    if (!s || s->state == State::Done || s->state == State::Idle) return;
+    s->progress.clear();
+    s->state = State::Done;
+    s->sink->abort();
+}
+
+}  // namespace capture

@@ -1,0 +1,73 @@
+// One capture run. The scenes run through the real scene manager
+// (tdm::Manager::runall) on the capture's fixed-step clock: each scene is
+// wrapped in a tap that notes the (t, f) its draw gets, and the manager's
+// frame hook, called once per pass after the frame is presented, hands the
+// frame to the sink and steps the clock by one frame. The process ends as the
+// demo does, through ts::shutdown: after the last scene the hook has already
+// finished the output; any earlier end (a fatal error) aborts it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framesink.h"
+#include "progress.h"
+#include "tdm/manager.h"
+#include "tdm/scenebase.h"
+#include "tio/video.h"
+
+namespace capture {
+
+// The fatal path of the capture: takes the progress bar off the terminal line,
+// then reports through ts::error (status 1, shutdown callbacks).
+[[noreturn]] void fail(const std::string& text);
+
+class Session {
+public:
+    Session(FrameSink* sink, int fps, bool showProgress, bool digest);
+    ~Session();
+
+    // Adds a scene (not owned) under a name for labels; nominalMs is its
+    // expected length, used for the progress bar only.
+    void addScene(const std::string& name, long nominalMs, tdm::Scenebase* scene);
+
+    // Runs the scenes in order through loop. Never returns: the process ends
+    // with status 0 after the last scene (or after the last frame the sink
+    // needs), or with 1 on a fatal error.
+    [[noreturn]] void run(tdm::Manager* loop, tio::Video* video);
+
+private:
+    class Tap;
+    friend class Tap;
+    enum class State { Idle, Running, Finishing, Done };
+
+    friend void fail(const std::string& text);
+    static void frameHook(void* context);
+    static void onShutdown();
+    void onFrame();
+    void finishCapture();
+
+    FrameSink* sink;
+    int fps;
+    bool digest;
+    Progress progress;
+    tio::Video* video = nullptr;
+    std::vector<std::unique_ptr<Tap>> taps;
+    std::vector<std::string> names;
+    long long nominalUs = 0;
+
+    // Noted by the taps for the frame being drawn.
+    int scene = 0;
+    long t = 0;
+    float f = 0.0f;
+    bool lastSceneFinished = false;
+
+    long frames = 0;
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    State state = State::Idle;
+    double startedSeconds = 0.0;
+};
+
+}  // namespace capture

@@ -1,0 +1,39 @@
+// Single frames at chosen times (--at): the frame shown at time T is frame
+// floor(T * fps), the last one to start at or before T. With one time and an
+// output ending in ".png" the picture goes to that file; otherwise to
+// at-<seconds>.png files in the output directory. The capture ends as soon as
+// the last one is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framesink.h"
+
+namespace capture {
+
+class Stills : public FrameSink {
+public:
+    // times in microseconds, sorted.
+    Stills(const std::string& output, const std::vector<long long>& times, int fps);
+
+    void prepare() override;
+    void frame(const FrameInfo& info, SDL_Surface* image) override;
+    bool complete() const override { return next == targets.size(); }
+    long long lastNeededUs() const override;
+    void finish(long frames) override;
+    std::string describe() const override;
+
+private:
+    struct Target {
+        long long timeUs;
+        long frame;
+        std::string path;
+    };
+    std::string output;
+    int fps;
+    std::vector<Target> targets;
+    size_t next = 0;
+};
+
+}  // namespace capture
