@@ -1,0 +1,115 @@
+#include "streetfixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace street {
+
+namespace {
+
+SDL_Surface* plain(int w, int h, uint32_t colour)
+{
+    return testsupport::makeSurface(w, h, colour);
+}
+
+// A strip tile: one column of `mark` at the left edge, the rest `colour`.
+SDL_Surface* tile(int w, int h, uint32_t colour, uint32_t mark)
+{
+    SDL_Surface* s = plain(w, h, colour);
+    for (int y = 0; y < h; ++y) static_cast<uint32_t*>(s->pixels)[y * w] = mark;
+    return s;
+}
+
+const char* const kBanners[] = {
+    "greets_greets1",  "greets_greets2",   "greets_QXR1",      "greets_QXR2",
+    "greets_VRPCrew1", "greets_VRPCrew2",  "greets_murkwell1", "greets_murkwell2",
+    "greets_nebulant1", "greets_nebulant2", "greets_dawnhollow1", "greets_dawnhollow2",
+};
+
+const char* const kDancers[] = {"boy1", "boy2", "boy3", "boy4", "girl1", "girl2", "girl3", "girl4", "boy5"};
+
+}  // namespace
+
+tio::Manager* devices()
+{
+    static tio::Manager manager(640, 480, 32, false, false, "street", false, 22050, 128);
+    return &manager;
+}
+
+uint32_t dancerColour(int k)
+{
+    return 0x00008000u + uint32_t(k) * 0x10u;
+}
+
+uint32_t bannerColour(const std::string& key)
+{
+    for (uint32_t i = 0; i < 12; ++i)
+        if (key == kBanners[i]) return 0x00400000u + i * 0x000800u;
+    return 0;
+}
+
+void addPictures(const std::string& missing)
+{
+    std::vector<std::pair<std::string, SDL_Surface*>> pictures = {
+        {"midsky", plain(640, 480, kMidsky)},
+        {"festpole", plain(kPoleW, kPoleH, kPole)},
+        {"seperator", plain(kSeparatorW, 32, kSeparator)},
+        {"sidewalk1", tile(kSidewalk1W, 19, kSidewalk1, kSidewalk1Mark)},
+        {"sidewalk2_0", tile(kTileW, 100, kSidewalk2, kSidewalk2Mark)},
+        {"road", tile(kTileW, 72, kRoad, kRoadMark)},
+        {"roadcrossing", plain(kTileW, 72, kCrossing)},
+        {"houselayer1", plain(10, 100, 0x00010101)},
+        {"houselayer1_1", plain(640, 100, kHouses1)},
+        {"houselayer2_0", plain(640, 80, kRow0)},
+        {"houselayer2_1", plain(640, 80, kRow1)},
+        {"houselayer3", plain(640, 60, kHouses3)},
+        {"houselayer4", plain(640, 60, kHouses4)},
+        {"tr-mobile-1", plain(kTruckW, kTruckH, kTruck1)},
+        {"tr-mobile-2", plain(kTruckW, kTruckH, kTruck2)},
+        {"greetscreen", plain(640, 480, kGreetscreen)},
+        {"font", plain((122 - 33 + 1) * 19, 32, kInk)},
+    };
+    SDL_Surface* enddance = plain(640, 480, kEndDance);
+    for (int y = kEndDanceMagentaRow; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) static_cast<uint32_t*>(enddance->pixels)[y * 640 + x] = tio::kTransparent;
+    pictures.emplace_back("enddance", enddance);
+    for (int k = 1; k <= 9; ++k) {
+        const bool wide = k == 9;
+        pictures.emplace_back(kDancers[k - 1], plain(wide ? kBoy5W : kDancerW, wide ? kBoy5H : kDancerH, dancerColour(k)));
+    }
+    for (const char* key : kBanners) pictures.emplace_back(key, plain(600, 30, bannerColour(key)));
+
+    // The store cannot forget a key: a null surface makes it missing again.
+    for (auto& [key, surface] : pictures) devices()->texture->add(key == missing ? nullptr : surface, key.c_str());
+}
+
+void fillBackbuffer(uint32_t colour)
+{
+    devices()->video->fillScreenAll(colour);
+}
+
+uint32_t screenAt(int x, int y)
+{
+    return testsupport::pixelAt(devices()->video->backbuffer, x, y);
+}
+
+void inFreshProcess(const std::function<void()>& body)
+{
+    const testsupport::ChildResult r = testsupport::runInChild([&] {
+        body();
+        if (::testing::Test::HasFailure()) {
+            std::fflush(stdout);
+            _exit(1);
+        }
+    });
+    EXPECT_TRUE(r.exited && r.status == testsupport::kReturned)
+        << "child: exited " << r.exited << ", status " << r.status << ", signal " << r.signal << "\n"
+        << r.out << r.err;
+}
+
+}  // namespace street

@@ -1,0 +1,62 @@
+// Fixtures of the street and end scene tests: the device handle (no screen,
+// no sound), small pictures of known colours and sizes filed under the keys
+// the two scenes ask for, and a fresh process for tests that need the scenes'
+// animation state at its start values (it has static lifetime).
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tio/manager.h"
+
+namespace street {
+
+tio::Manager* devices();
+
+// Picture colours and sizes. None is magenta, sky blue or black.
+constexpr uint32_t kSky = 0x005A5EFF;       // the street's fill colour
+constexpr uint32_t kSentinel = 0x00123456;  // the back buffer before a call
+constexpr uint32_t kMidsky = 0x00203040;    // "midsky", 640 x 480
+constexpr uint32_t kPole = 0x00C02020;      // "festpole"
+constexpr int kPoleW = 20, kPoleH = 100;
+constexpr int kDancerW = 10, kDancerH = 30;  // "boy1".."boy4", "girl1".."girl4"
+constexpr int kBoy5W = 440, kBoy5H = 20;     // "boy5", wide so it meets the pole
+uint32_t dancerColour(int k);                // dancer k = 1..9 in scene order
+constexpr uint32_t kSeparator = 0x00E0E000;  // "seperator", 10 x 32
+constexpr int kSeparatorW = 10;
+// Strip tiles: one marked column at the tile's left edge.
+constexpr uint32_t kSidewalk1 = 0x00808080, kSidewalk1Mark = 0x00404040;  // 80 x 19
+constexpr uint32_t kSidewalk2 = 0x00909090, kSidewalk2Mark = 0x00505050;  // 92 x 100
+constexpr uint32_t kRoad = 0x00303030, kRoadMark = 0x00606060;            // 92 x 72
+constexpr uint32_t kCrossing = 0x00F0F0F0;                                // 92 x 72
+constexpr int kSidewalk1W = 80, kTileW = 92;
+constexpr uint32_t kHouses1 = 0x00804000;  // "houselayer1_1", 640 x 100 ("houselayer1" 10 x 100)
+constexpr uint32_t kRow0 = 0x00008040;     // "houselayer2_0", 640 x 80
+constexpr uint32_t kRow1 = 0x00004080;     // "houselayer2_1", 640 x 80
+constexpr uint32_t kHouses3 = 0x000AC832;  // "houselayer3", 640 x 60, (10, 200, 50)
+constexpr uint32_t kHouses4 = 0x00FA1E64;  // "houselayer4", 640 x 60, (250, 30, 100)
+constexpr uint32_t kTruck1 = 0x00A00000;   // "tr-mobile-1"
+constexpr uint32_t kTruck2 = 0x0000A000;   // "tr-mobile-2"
+constexpr int kTruckW = 200, kTruckH = 100;
+uint32_t bannerColour(const std::string& key);  // the twelve "greets_*", 600 x 30
+// End scene.
+constexpr uint32_t kGreetscreen = 0x00300000;  // stand-in "greetscreen", 640 x 480
+constexpr uint32_t kEndDance = 0x00102030;     // "enddance", 640 x 480, magenta rows 460..479
+constexpr int kEndDanceMagentaRow = 460;
+constexpr uint32_t kInk = 0x00FFFFFF;  // every glyph of "font" is a white block
+
+// Files the pictures of both scenes; `missing`, if given, is filed as absent.
+void addPictures(const std::string& missing = "");
+
+void fillBackbuffer(uint32_t colour);
+uint32_t screenAt(int x, int y);
+
+// Runs body in a forked child, where the scenes' animation state is as this
+// process left it (its start values, as long as the parent draws no scene),
+// and fails the calling test if a check in the child failed or it crashed.
+void inFreshProcess(const std::function<void()>& body);
+
+}  // namespace street
