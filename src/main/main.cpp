@@ -4,6 +4,8 @@
 // Start-up order: settings, launcher, devices, volume, top picture directory,
 // screen, loading picture, the other picture directories, scene manager,
 // scenes, music, main loop. The process always ends inside ts::shutdown.
+#include "scene/end.h"
+#include "scene/greets.h"
 #include "scene/intro.h"
 #include "scene/rollingcube.h"
 #include "services/messagemanager.h"
@@ -63,8 +65,12 @@ int main(int argc, char** argv)
     // Scene constructors prepare their pictures before the music starts.
     scene::Intro intro(&devices);
     scene::RollingCube rollingCube(&devices);
+    scene::Greets greets(&devices);
+    scene::End end(&devices);
     scenes.add(&intro);
     scenes.add(&rollingCube);
+    scenes.add(&greets);
+    scenes.add(&end);
 
     devices.sound->play("../data/tr-003.xm");
     scenes.runall();
