@@ -93,25 +93,28 @@ Image paintLogo()
     return c.keyed();
 }
 
-// lindoria, drawn at y = 310 centred under "tr-003:"; the nine small flowers
-// of the intro sit in a zig-zag over and under its letters.
+// lindoria, drawn at y = 310 centred under "tr-003:". The nine small flowers
+// of the intro sit in a zig-zag on rows 317..346 from column 152 to 488, so
+// the word is set large and wide with its lower-case letters below them: the
+// flowers fall between the tall strokes, on top of the small letters.
 Image paintTitle()
 {
-    const int w = 380, h = 70;
-    const double px = 66;
+    const int w = 400, h = 104;
+    const double px = 92, spacing = 5, baseline = 88;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     const std::string text = "Lindoria";
     const TextBox box = measureText(cr, kTitleFace, px, text);
-    const double ox = (w - box.w) / 2 - box.x;
-    const double oy = (h - box.h) / 2 - box.y;
-    textPath(cr, kTitleFace, px, text, ox, oy);
+    const double inkW = box.w + spacing * (text.size() - 1);
+    const double ox = (w - inkW) / 2 - box.x;
+    textPath(cr, kTitleFace, px, text, ox, baseline - box.baseline, spacing);
     cairo_path_t* path = cairo_copy_path(cr);
-    stroke(cr, pal::linen, 8);
+    stroke(cr, pal::linen, 9);
     cairo_append_path(cr, path);
-    linearSource(cr, 0, oy + box.y, 0, oy + box.y + box.h, {{0, pal::leafLight}, {0.5, pal::leaf}, {1, pal::leafDark}});
+    linearSource(cr, 0, baseline - px * 0.75, 0, baseline + 4,
+                 {{0, pal::leafLight}, {0.55, pal::leaf}, {1, pal::leafDark}});
     cairo_fill_preserve(cr);
-    stroke(cr, pal::ink, 2);
+    stroke(cr, pal::ink, 2.2);
     cairo_path_destroy(path);
     return c.keyed();
 }

@@ -90,6 +90,30 @@ void petalRing(cairo_t* cr, double c, int n, double rot, double inner, double le
     });
 }
 
+// A birch as one dark shape against a bright sky.
+void silhouetteBirch(cairo_t* cr, double x, double groundY, double height, double r, uint32_t seed, Rgb colour)
+{
+    const double top = groundY - height;
+    for (int i = 0; i < 40; ++i) {
+        const double a = hash01(i, 0, seed) * 2 * M_PI;
+        const double d = std::sqrt(hash01(i, 1, seed)) * r;
+        ellipsePath(cr, x + std::cos(a) * d * 1.1, top + r + std::sin(a) * d, r * 0.3, r * 0.26);
+    }
+    polygonPath(cr, {{x - 7, groundY}, {x - 3, top + r}, {x + 3, top + r}, {x + 7, groundY}});
+    fill(cr, colour);
+    for (int i = 0; i < 7; ++i) {
+        const double y = top + r + 20 + i * 22;
+        const double dir = (i % 2) ? 1 : -1;
+        cairo_move_to(cr, x, y);
+        cairo_curve_to(cr, x + dir * 16, y - 6, x + dir * 24, y + 6, x + dir * (30 + hash01(i, 3, seed) * 14), y + 16);
+        stroke(cr, colour, 2.2);
+        for (int l = 0; l < 5; ++l) {
+            const double t = 0.35 + l * 0.15;
+            leaf(cr, x + dir * (30 * t + 4), y + 14 * t * t - 1, 8, M_PI / 2 + dir * 0.3, colour, 0);
+        }
+    }
+}
+
 }  // namespace
 
 Image paintFlower(int n)
@@ -110,16 +134,24 @@ Image paintFlower(int n)
         disc(cr, c, 17, pal::inkSoft, pal::ink);
         dotsRing(cr, c, 14, 24, 3.2, pal::ink);
         break;
-    case 2:  // cornflower: ragged tips
-        petalRing(cr, c, 10, 0.2, 10, 80, 18, pal::blueDark, pal::cornflower, 0.75, 12);
+    case 2:  // cornflower: funnel florets with toothed rims
         ring(cr, c, c, 10, 0.2, [&](int) {
-            for (int t = -1; t <= 1; ++t) {
-                polygonPath(cr, {{82, t * 8.0 - 5}, {100, t * 9.0}, {82, t * 8.0 + 5}});
-                cairo_save(cr);
-                cairo_identity_matrix(cr);
-                fillOutlined(cr, tint(pal::cornflower, 0.15), pal::ink, 3.5);
-                cairo_restore(cr);
-            }
+            cairo_move_to(cr, 8, -4);
+            cairo_line_to(cr, 70, -17);
+            cairo_line_to(cr, 90, -22);
+            cairo_line_to(cr, 82, -9);
+            cairo_line_to(cr, 94, -2);
+            cairo_line_to(cr, 82, 5);
+            cairo_line_to(cr, 90, 18);
+            cairo_line_to(cr, 70, 15);
+            cairo_line_to(cr, 8, 4);
+            cairo_close_path(cr);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            radialFill(cr, c, 10, 92, pal::blueDark, tint(pal::cornflower, 0.1));
+            cairo_fill_preserve(cr);
+            stroke(cr, pal::ink, 4.5);
+            cairo_restore(cr);
         });
         disc(cr, c, 18, pal::violet, pal::purpleDark);
         break;
@@ -252,13 +284,11 @@ Image paintBg0()
         cairo_close_path(cr);
         fill(cr, hills[layer]);
     }
-    // Silhouetted birches at both sides.
-    for (int side = 0; side < 2; ++side) {
-        const double x = side ? 612 : 22;
-        cairo_save(cr);
-        birchTree(cr, x, 430, 300, 66, 70 + side);
-        cairo_restore(cr);
-    }
+    // Birches against the sunset, as dark shapes, so the white cube lines
+    // stay clear wherever they pass.
+    const Rgb dark = shade(pal::duskViolet, 0.55);
+    silhouetteBirch(cr, 14, 430, 330, 58, 70, dark);
+    silhouetteBirch(cr, 622, 430, 310, 62, 71, dark);
     // Flowers in the dark grass.
     for (int i = 0; i < 90; ++i) {
         const double x = hash01(i, 0, 9) * 640, y = 404 + hash01(i, 1, 9) * 74;

@@ -35,7 +35,8 @@ void grainRows(Image& img, int y0, int y1, uint32_t seed, double amount)
 }  // namespace
 
 // 80 x 19 at rows 368..386: the far pavement under the house fronts, its kerb
-// facing the road. Eight tiles make exactly 640 columns; slab joints every 40.
+// facing the road. Eight tiles make exactly 640 columns; slab joints every 40,
+// kept off the tile edges like every other feature of the strips.
 Image paintSidewalk1()
 {
     Canvas c(80, 19);
@@ -44,7 +45,7 @@ Image paintSidewalk1()
     linearSource(cr, 0, 0, 0, 13, {{0, shade(pal::paving, 0.18)}, {0.3, pal::paving}, {1, tint(pal::paving, 0.2)}});
     cairo_rectangle(cr, 0, 0, 80, 13);
     cairo_fill(cr);
-    for (int x : {0, 40}) {
+    for (int x : {20, 60}) {
         cairo_rectangle(cr, x, 1, 1, 12);
         fill(cr, pal::pavingDark);
     }
@@ -109,7 +110,7 @@ Image paintSidewalk2()
     cairo_fill(cr);
     cairo_rectangle(cr, 0, 80, 92, 1);
     fill(cr, pal::pavingDark);
-    for (int x : {0, 46}) {
+    for (int x : {23, 69}) {
         cairo_rectangle(cr, x, 80, 1, 20);
         fill(cr, pal::pavingDark);
     }

@@ -261,7 +261,7 @@ Image paintHouseLayer3()
     const Haze none{pal::white, 0};
     wrapped(cr, w, [&] {
         // Picket fence along the whole row, behind everything else.
-        for (int x = 0; x < w; x += 9) {
+        for (int x = 0; x < w; x += 10) {
             polygonPath(cr, {{x + 1.0, h - 2.0}, {x + 1.0, h - 26.0}, {x + 4.0, h - 30.0}, {x + 7.0, h - 26.0}, {x + 7.0, h - 2.0}});
             fillOutlined(cr, pal::linen, pal::ink, 1.2);
         }
@@ -336,14 +336,16 @@ Image paintHouseLayer4()
     // Town hall.
     const HouseStyle hall{pal::linen, pal::faluRed, pal::roofTileDark, Roof::Side, 3, 5, false};
     house(cr, 210, ground, 220, 160, hall, none, 410);
+    // The clock tower stands off-centre, clear of the maypole on the truck.
+    const double tx = 398;
     const HouseStyle tower{pal::ochre, pal::linen, pal::roofSlate, Roof::Tower, 1, 1, false};
-    house(cr, 296, ground - 156, 48, 60, tower, none, 411);
-    ellipsePath(cr, 320, ground - 190, 13, 13);
+    house(cr, tx - 24, ground - 156, 48, 60, tower, none, 411);
+    ellipsePath(cr, tx, ground - 190, 13, 13);
     fillOutlined(cr, pal::white, pal::ink, 2);
-    cairo_move_to(cr, 320, ground - 190);
-    cairo_line_to(cr, 320, ground - 199);
-    cairo_move_to(cr, 320, ground - 190);
-    cairo_line_to(cr, 327, ground - 187);
+    cairo_move_to(cr, tx, ground - 190);
+    cairo_line_to(cr, tx, ground - 199);
+    cairo_move_to(cr, tx, ground - 190);
+    cairo_line_to(cr, tx + 7, ground - 187);
     stroke(cr, pal::ink, 2);
     // Flags on the hall.
     for (int i = 0; i < 2; ++i) {
