@@ -10,7 +10,7 @@ packages=(
   # the demo's libraries
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
   # data generation: pictures (cairo, pango, fonts) and music checks
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
   libmikmod-dev libxmp-dev libopenmpt-dev openmpt123
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -14,7 +14,9 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kGap = 14;
 constexpr int kLabel = 18;
-constexpr int kMaxShown = 640;
+constexpr int kMaxShown = 320;  // wider pictures are shown reduced
+constexpr int kLongStrip = 1000;
+constexpr int kSlice = 570;
 
 // The picture as an opaque cairo surface, magenta shown as a checkerboard.
 cairo_surface_t* showable(const Image& image)
@@ -48,7 +50,12 @@ Image contactSheet(const std::vector<SheetEntry>& entries, int width, double sca
     int x = kMargin, y = kMargin + 40, shelf = 0;
     for (const SheetEntry& e : entries) {
         int w = e.image.width(), h = e.image.height();
-        if (w > kMaxShown) {
+        if (w > kLongStrip) {
+            // Long strips (the font sheet) in slices at natural size.
+            const int slices = (w + kSlice - 1) / kSlice;
+            w = kSlice;
+            h = slices * (h + 2);
+        } else if (w > kMaxShown) {
             h = int(std::lround(h * double(kMaxShown) / w));
             w = kMaxShown;
         }
@@ -77,6 +84,23 @@ Image contactSheet(const std::vector<SheetEntry>& entries, int width, double sca
         const Placed& p = places[i];
         const Image& img = entries[i].image;
         cairo_surface_t* s = showable(img);
+        if (img.width() > kLongStrip) {
+            for (int k = 0; k * kSlice < img.width(); ++k) {
+                cairo_save(cr);
+                cairo_rectangle(cr, p.x, p.y + k * (img.height() + 2), std::min(kSlice, img.width() - k * kSlice), img.height());
+                cairo_clip(cr);
+                cairo_set_source_surface(cr, s, p.x - k * kSlice, p.y + k * (img.height() + 2));
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
+            cairo_surface_destroy(s);
+            setColour(cr, pal::linen);
+            textPath(cr, kGlyphFace, 11, entries[i].label + "  " + std::to_string(img.width()) + "x" +
+                                             std::to_string(img.height()), p.x, p.y + p.h + 3);
+            cairo_fill(cr);
+            continue;
+        }
         cairo_save(cr);
         cairo_translate(cr, p.x, p.y);
         cairo_scale(cr, double(p.w) / img.width(), double(p.h) / img.height());

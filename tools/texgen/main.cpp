@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         if (!mockups.empty()) byKey[p.key] = image;
         if (!sheet.empty() || !smallSheet.empty()) entries.push_back({p.key, std::move(image)});
     }
-    if (!sheet.empty()) writePng(contactSheet(entries, 1600), sheet);
-    if (!smallSheet.empty()) writePng(contactSheet(entries, 1600, 0.5), smallSheet);
+    if (!sheet.empty()) writePng(contactSheet(entries, 1320), sheet);
+    if (!smallSheet.empty()) writePng(contactSheet(entries, 1320, 0.5), smallSheet);
     if (!mockups.empty()) {
         makeDir(mockups);
         writeMockups(byKey, mockups);
