@@ -159,62 +159,71 @@ const HouseStyle kStyles[] = {
 
 // houselayer1 (not drawn by the scenes, but its height places the far row)
 // and houselayer1_1, which drifts once across the sky: the old town on its
-// hill, pale in the evening haze. Both are 480 x 240, bottom at row 348.
+// hill, pale in the evening haze, rising above the roofs of the rows in front.
+// Both are 480 x 300, bottom at row 348.
 Image paintHouseLayer1(int variant)
 {
-    const int w = 480, h = 240;
+    const int w = 480, h = 300;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const Haze hz{pal::skyMid, 0.55};
-    // The hill.
+    const Haze hz{pal::skyMid, 0.5};
+    auto ridge = [&](double x) {
+        const double t = x / w;
+        return h - 70 - 120 * std::pow(std::sin(t * M_PI), 1.5) - 10 * valueNoise(x, 0, 30, 80 + variant);
+    };
     cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 4) {
-        const double t = double(x) / w;
-        cairo_line_to(cr, x, h - 60 - 50 * std::sin(t * M_PI) - 8 * valueNoise(x, 0, 30, 80 + variant));
-    }
+    for (int x = 0; x <= w; x += 4) cairo_line_to(cr, x, ridge(x));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     fill(cr, hz(pal::hill));
-    for (int i = 0; i < 14; ++i) {
-        const double x = 12 + i * 34 + hash01(i, 0, 81) * 10;
-        const double t = x / w;
-        const double y = h - 58 - 50 * std::sin(t * M_PI);
-        ellipsePath(cr, x, y, 14, 12);
-        fillOutlined(cr, hz(pal::forest), hz(pal::ink), 1.2);
+    // Trees along the ridge and down the slopes.
+    for (int i = 0; i < 16; ++i) {
+        const double x = 10 + i * 30 + hash01(i, 0, 81) * 10;
+        if (x > 150 && x < 330) continue;  // the buildings stand on the top
+        const double y = ridge(x) + 4;
+        ellipsePath(cr, x, y, 13, 12);
+        fillOutlined(cr, hz(i % 2 ? pal::forest : pal::leafDark), hz(pal::ink), 1.2);
     }
+    const double top = ridge(w / 2.0);
     if (variant == 1) {
-        // Church with its spire on top of the hill.
+        // Church with its spire on the hilltop, a windmill on the slope.
         const HouseStyle church{pal::linen, pal::paleBlue, pal::roofSlate, Roof::Side, 1, 3, false};
-        house(cr, 180, h - 100, 110, 50, church, hz, 82);
+        house(cr, 200, top + 16, 110, 54, church, hz, 82);
         const HouseStyle spire{pal::linen, pal::paleBlue, pal::roofSlate, Roof::Tower, 2, 1, false};
-        house(cr, 150, h - 100, 34, 90, spire, hz, 83);
-        // Windmill on the right.
-        cairo_save(cr);
-        polygonPath(cr, {{380, h - 70}, {388, h - 130}, {408, h - 130}, {416, h - 70}});
+        house(cr, 168, top + 16, 36, 100, spire, hz, 83);
+        const double mx = 392, my = ridge(mx) + 10;
+        polygonPath(cr, {{mx - 18, my}, {mx - 10, my - 62}, {mx + 10, my - 62}, {mx + 18, my}});
         fillOutlined(cr, hz(pal::faluRed), hz(pal::ink), 1.4);
+        polygonPath(cr, {{mx - 13, my - 60}, {mx, my - 74}, {mx + 13, my - 60}});
+        fillOutlined(cr, hz(pal::roofSlate), hz(pal::ink), 1.4);
         for (int i = 0; i < 4; ++i) {
             cairo_save(cr);
-            cairo_translate(cr, 398, h - 128);
+            cairo_translate(cr, mx, my - 62);
             cairo_rotate(cr, 0.4 + i * M_PI / 2);
-            cairo_rectangle(cr, 2, -4, 46, 8);
+            cairo_rectangle(cr, 3, -5, 50, 10);
             fillOutlined(cr, hz(pal::linen), hz(pal::ink), 1.2);
+            cairo_move_to(cr, 3, 0);
+            cairo_line_to(cr, 53, 0);
+            stroke(cr, hz(pal::woodDark), 1.2);
             cairo_restore(cr);
         }
-        cairo_restore(cr);
-        // Little houses on the slope.
+        ellipsePath(cr, mx, my - 62, 3.5, 3.5);
+        fill(cr, hz(pal::ink));
         for (int i = 0; i < 4; ++i) {
             const HouseStyle s = kStyles[(i * 3) % 8];
-            house(cr, 40 + i * 34, h - 70 - i * 10, 26, 22, {s.wall, s.trim, s.roof, Roof::Gable, 1, 1, false}, hz, 84 + i);
+            const double x = 40 + i * 30;
+            house(cr, x, ridge(x + 13) + 14, 26, 22, {s.wall, s.trim, s.roof, Roof::Gable, 1, 1, false}, hz, 84 + i);
         }
     } else {
         // Town hall with a clock tower.
         const HouseStyle hall{pal::ochre, pal::linen, pal::roofTileDark, Roof::Side, 2, 5, false};
-        house(cr, 160, h - 100, 150, 64, hall, hz, 90);
+        house(cr, 166, top + 16, 150, 64, hall, hz, 90);
         const HouseStyle tower{pal::ochre, pal::linen, pal::roofSlate, Roof::Tower, 3, 1, false};
-        house(cr, 218, h - 150, 34, 60, tower, hz, 91);
+        house(cr, 222, top - 40, 36, 62, tower, hz, 91);
         for (int i = 0; i < 3; ++i) {
             const HouseStyle s = kStyles[(i * 5) % 8];
-            house(cr, 340 + i * 36, h - 76 + i * 8, 28, 24, {s.wall, s.trim, s.roof, Roof::Gable, 1, 1, false}, hz, 92 + i);
+            const double x = 340 + i * 36;
+            house(cr, x, ridge(x + 14) + 14, 28, 24, {s.wall, s.trim, s.roof, Roof::Gable, 1, 1, false}, hz, 92 + i);
         }
     }
     return c.keyed();

@@ -158,8 +158,9 @@ Image paintTruck(int frame)
         wheel(cr, x, 129, 20, frame);
     }
     // Flags on the cab roof.
-    flag(cr, 156, 26, 26, pal::blue, pal::yellow, frame);
-    flag(cr, 206, 26, 22, pal::red, pal::white, 3 - frame);
+    // Flags on the cab roof: Lindoria's green and gold.
+    flag(cr, 156, 26, 26, pal::green, pal::yellow, frame);
+    flag(cr, 206, 26, 22, pal::yellow, pal::green, 3 - frame);
     return c.keyed();
 }
 
