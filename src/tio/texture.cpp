@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "services/errormanager.h"
 #include "tio/dirlist.h"
@@ -45,7 +46,7 @@ void Texture::loadOne(const char* path)
 
 SDL_Surface* Texture::get(const char* key)
 {
-    auto it = textures.find(key);
+    const auto it = textures.find(std::string_view(key));
     if (it == textures.end() || !it->second)
         ts::error.add(std::string("texture \"") + key + "\" does not exist!");
     return it->second;

@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,7 +31,8 @@ public:
     void add(SDL_Surface* surface, const char* key);
 
 private:
-    std::map<std::string, SDL_Surface*> textures;
+    // std::less<> finds a key given as const char* without making a string.
+    std::map<std::string, SDL_Surface*, std::less<>> textures;
 };
 
 }  // namespace tio

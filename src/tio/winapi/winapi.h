@@ -20,6 +20,7 @@ using BOOL = int;
 using HANDLE = void*;
 using MMRESULT = UINT;
 
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;

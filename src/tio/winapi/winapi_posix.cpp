@@ -2,6 +2,8 @@
 #include "winapi/winapi.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cerrno>
@@ -24,7 +26,12 @@ bool fill(Search* search, WIN32_FIND_DATAA* data)
         lastError = errno == 0 ? ERROR_NO_MORE_FILES : ERROR_INVALID_HANDLE;
         return false;
     }
-    data->dwFileAttributes = entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    bool directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {  // some file systems leave the kind to stat
+        struct stat st;
+        directory = fstatat(dirfd(search->dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    data->dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     std::strncpy(data->cFileName, entry->d_name, sizeof data->cFileName - 1);
     data->cFileName[sizeof data->cFileName - 1] = '\0';
     return true;
@@ -62,6 +69,9 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data)
     }
     Search* search = new Search{dir};
     if (!fill(search, data)) {
+        // Nothing matched, as Windows reports it (a directory lists at least
+        // "." and "..", so only a failing read gets here).
+        if (lastError == ERROR_NO_MORE_FILES) lastError = ERROR_FILE_NOT_FOUND;
         closedir(dir);
         delete search;
         return INVALID_HANDLE_VALUE;
