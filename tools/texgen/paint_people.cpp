@@ -34,10 +34,10 @@ void arm(cairo_t* cr, double sx, double sy, double hx, double hy, double ex, dou
 {
     cairo_move_to(cr, sx, sy);
     cairo_curve_to(cr, ex, ey, ex, ey, hx, hy);
-    stroke(cr, pal::ink, 9);
+    stroke(cr, pal::ink, 10.5);
     cairo_move_to(cr, sx, sy);
     cairo_curve_to(cr, ex, ey, ex, ey, hx, hy);
-    stroke(cr, sleeve, 6);
+    stroke(cr, sleeve, 7.5);
     ellipsePath(cr, hx, hy, 3.6, 3.6);
     fillOutlined(cr, pal::skin, pal::ink, 1.4);
 }
@@ -131,7 +131,7 @@ Image paintDancer(const Dancer& d, uint32_t seed)
     // Shoes and stockings.
     for (int s = -1; s <= 1; s += 2) {
         const double lx = cx + s * 6;
-        roundRectPath(cr, lx - 3.5, waist + 16, 7, h - 6 - waist - 16, 3);
+        roundRectPath(cr, lx - 4, waist + 16, 8, h - 6 - waist - 16, 3);
         fillOutlined(cr, d.girl ? pal::white : d.apron, pal::ink, 1.4);
         ellipsePath(cr, lx + s * 2, h - 4, 6, 3.6);
         fillOutlined(cr, pal::black, pal::ink, 1.2);
@@ -179,15 +179,15 @@ Image paintDancer(const Dancer& d, uint32_t seed)
         // Knee breeches with buttons at the knee.
         cairo_move_to(cr, cx - 12, waist - 2);
         cairo_line_to(cr, cx + 12, waist - 2);
-        cairo_line_to(cr, cx + 13, waist + 20);
-        cairo_line_to(cr, cx + 1.5, waist + 20);
-        cairo_line_to(cr, cx, waist + 8);
-        cairo_line_to(cr, cx - 1.5, waist + 20);
-        cairo_line_to(cr, cx - 13, waist + 20);
+        cairo_line_to(cr, cx + 13.5, waist + 28);
+        cairo_line_to(cr, cx + 1.5, waist + 28);
+        cairo_line_to(cr, cx, waist + 12);
+        cairo_line_to(cr, cx - 1.5, waist + 28);
+        cairo_line_to(cr, cx - 13.5, waist + 28);
         cairo_close_path(cr);
         fillOutlined(cr, d.second, pal::ink, 1.5);
         for (int s = -1; s <= 1; s += 2) {
-            ellipsePath(cr, cx + s * 10, waist + 17, 1.4, 1.4);
+            ellipsePath(cr, cx + s * 10, waist + 25, 1.5, 1.5);
             fill(cr, d.trim);
         }
     }
@@ -236,8 +236,8 @@ Image paintDancer(const Dancer& d, uint32_t seed)
     fillOutlined(cr, d.girl ? d.trim : pal::black, pal::ink, 1);
     arms(cr, cx, shoulder, d.pose, sleeve);
     // Neck and head.
-    cairo_rectangle(cr, cx - 3, top + 8, 6, 6);
-    fillOutlined(cr, pal::skinShade, pal::ink, 1.2);
+    cairo_rectangle(cr, cx - 3, top + 8, 6, 7);
+    fill(cr, pal::skinShade);
     head(cr, cx, top, d, seed);
     return c.keyed();
 }

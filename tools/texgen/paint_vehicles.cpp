@@ -39,8 +39,8 @@ void flag(cairo_t* cr, double x, double y, double len, Rgb a, Rgb b, int frame, 
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x, y - len);
     stroke(cr, pal::ink, 2);
-    const double top = y - len + 1, fw = 22 * dir, fh = 13;
-    const double wv = frame == 1 ? 3 : -3;
+    const double top = y - len + 1, fw = 24 * dir, fh = 15;
+    const double wv = frame == 1 ? 4.5 : -4.5;
     cairo_move_to(cr, x, top);
     cairo_curve_to(cr, x + fw * 0.35, top - wv, x + fw * 0.65, top + wv, x + fw, top);
     cairo_line_to(cr, x + fw, top + fh);
@@ -75,9 +75,9 @@ Image paintTruck(int frame)
     cairo_t* cr = c.cr();
     const double hitch = kHitchRow - top;
     // Exhaust puff behind the truck, further out in frame 2.
-    const double puff = frame == 1 ? 0 : 6;
-    for (int i = 0; i < 3; ++i) {
-        ellipsePath(cr, 14 - puff - i * 4, hitch + 2 - i * 5 - puff * 0.5, 4 + i * 1.5, 3.5 + i);
+    const double puff = frame == 1 ? 0 : 5;
+    for (int i = 0; i < 2; ++i) {
+        ellipsePath(cr, 10 - puff - i * 5, hitch + 8 - i * 5 - puff * 0.6, 3 + i * 1.5, 2.5 + i);
         fillOutlined(cr, mix(pal::stone, pal::skyPale, 0.4), pal::inkSoft, 1);
     }
     // Tow hitch.
@@ -148,19 +148,18 @@ Image paintTruck(int frame)
     leafyStem(cr, 92, 62, 136, 70, 10, 9, 602);
     bloom(cr, 45, 66, 6, pal::white, pal::yellow);
     bloom(cr, 113, 66, 6, pal::peony, pal::yellow);
-    // Fenders and wheels.
+    // Wheels under arched mudguards.
     for (double x : {54.0, 196.0}) {
-        cairo_arc(cr, x, 129, 26, M_PI, 2 * M_PI);
-        cairo_line_to(cr, x + 26, 112);
-        cairo_line_to(cr, x - 26, 112);
-        cairo_close_path(cr);
-        fillOutlined(cr, pal::ink, pal::ink, 1);
         wheel(cr, x, 129, 20, frame);
+        cairo_arc(cr, x, 129, 24, M_PI * 1.02, M_PI * 1.98);
+        stroke(cr, pal::ink, 9);
+        cairo_arc(cr, x, 129, 24, M_PI * 1.02, M_PI * 1.98);
+        stroke(cr, x > 100 ? pal::redDark : pal::woodDark, 5.5);
     }
     // Flags on the cab roof.
     // Flags on the cab roof: Lindoria's green and gold.
-    flag(cr, 156, 26, 26, pal::green, pal::yellow, frame);
-    flag(cr, 206, 26, 22, pal::yellow, pal::green, 3 - frame);
+    flag(cr, 156, 26, 21, pal::green, pal::yellow, frame);
+    flag(cr, 206, 26, 18, pal::yellow, pal::green, 3 - frame);
     return c.keyed();
 }
 
@@ -233,7 +232,7 @@ Image paintBanner(const std::string& name, int index, int frame)
     // The cloth, rippled: each column shifted by a travelling wave.
     const double phase = (frame == 1 ? 0 : M_PI) + index * 0.7;
     for (int x = 56; x < 584; ++x) {
-        const double dy = 4 * std::sin(x * 2 * M_PI / 130 + phase);
+        const double dy = 5 * std::sin(x * 2 * M_PI / 130 + phase);
         cairo_save(cr);
         cairo_rectangle(cr, x, 0, 1, h);
         cairo_clip(cr);
@@ -254,7 +253,7 @@ Image paintBanner(const std::string& name, int index, int frame)
     // Garland along the top of the cloth.
     for (int i = 0; i < 26; ++i) {
         const double x = 66 + i * 20;
-        const double dy = std::round(4 * std::sin(x * 2 * M_PI / 130 + phase));
+        const double dy = std::round(5 * std::sin(x * 2 * M_PI / 130 + phase));
         leaf(cr, x - 8, 22 + dy, 12, -0.3, i % 2 ? pal::leaf : pal::leafLight, 1.2);
         if (i % 2 == 0) bloom(cr, x + 4, 21 + dy, 5, festiveColour(i / 2 + index), pal::yellow);
     }
