@@ -268,23 +268,8 @@ TEST(End, FinishesAt27800AfterDrawingThatFrameInFull)
 
 TEST(End, MissingPictureEndsTheProgramWithTheStoreMessage)
 {
-    struct Case {
-        const char* missing;
-        long failingT;  // -1: the constructor fails
-    };
-    const Case cases[] = {{"font", -1}, {"boy5", -1}, {"enddance", 0}, {"greetscreen", 1}};
-    for (const Case& c : cases) {
-        const testsupport::ChildResult r = testsupport::runInChild([&] {
-            addPictures(c.missing);
-            End scene(devices());
-            std::printf("built\n");
-            std::fflush(stdout);
-            if (c.failingT > 0) scene.draw(0, 1.0f);
-            scene.draw(c.failingT < 0 ? 0 : c.failingT, 1.0f);
-        });
-        const std::string message = std::string("Error: texture \"") + c.missing + "\" does not exist!\n";
-        EXPECT_TRUE(r.exited) << c.missing;
-        EXPECT_EQ(r.status, 1) << c.missing;
-        EXPECT_EQ(r.out, (c.failingT < 0 ? "" : "built\n") + message) << c.missing;
-    }
+    // In the constructor (t -1) or in the first frame that needs it.
+    const std::pair<const char*, long> cases[] = {{"font", -1}, {"boy5", -1}, {"enddance", 0}, {"greetscreen", 1}};
+    for (const auto& [missing, t] : cases)
+        expectMissingPictureEnds([] { return new End(devices()); }, missing, t);
 }

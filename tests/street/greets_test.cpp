@@ -435,23 +435,8 @@ TEST(Greets, FinishingCallStoresThePreviousFrameWithMagentaTurnedBlack)
 
 TEST(Greets, MissingPictureEndsTheProgramWithTheStoreMessage)
 {
-    struct Case {
-        const char* missing;
-        long failingT;  // -1: the constructor fails
-    };
-    const Case cases[] = {{"road", -1}, {"festpole", -1}, {"midsky", 1}, {"greets_QXR2", 25501}};
-    for (const Case& c : cases) {
-        const testsupport::ChildResult r = testsupport::runInChild([&] {
-            addPictures(c.missing);
-            Greets scene(devices());
-            std::printf("built\n");
-            std::fflush(stdout);
-            scene.draw(0, 1.0f);
-            if (c.failingT > 0) scene.draw(c.failingT, 1.0f);
-        });
-        const std::string message = std::string("Error: texture \"") + c.missing + "\" does not exist!\n";
-        EXPECT_TRUE(r.exited) << c.missing;
-        EXPECT_EQ(r.status, 1) << c.missing;
-        EXPECT_EQ(r.out, (c.failingT < 0 ? "" : "built\n") + message) << c.missing;
-    }
+    // In the constructor (t -1) or in the first frame that needs it.
+    const std::pair<const char*, long> cases[] = {{"road", -1}, {"festpole", -1}, {"midsky", 1}, {"greets_QXR2", 25501}};
+    for (const auto& [missing, t] : cases)
+        expectMissingPictureEnds([] { return new Greets(devices()); }, missing, t);
 }

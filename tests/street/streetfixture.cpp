@@ -112,4 +112,20 @@ void inFreshProcess(const std::function<void()>& body)
         << r.out << r.err;
 }
 
+void expectMissingPictureEnds(const std::function<tdm::Scenebase*()>& build, const char* missing, long failingT)
+{
+    const testsupport::ChildResult r = testsupport::runInChild([&] {
+        addPictures(missing);
+        tdm::Scenebase* scene = build();
+        std::printf("built\n");
+        std::fflush(stdout);
+        scene->draw(0, 1.0f);
+        if (failingT > 0) scene->draw(failingT, 1.0f);
+    });
+    const std::string message = std::string("Error: texture \"") + missing + "\" does not exist!\n";
+    EXPECT_TRUE(r.exited) << missing;
+    EXPECT_EQ(r.status, 1) << missing;
+    EXPECT_EQ(r.out, (failingT < 0 ? "" : "built\n") + message) << missing;
+}
+
 }  // namespace street

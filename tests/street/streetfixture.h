@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "tdm/scenebase.h"
 #include "tio/manager.h"
 
 namespace street {
@@ -58,5 +59,11 @@ uint32_t screenAt(int x, int y);
 // process left it (its start values, as long as the parent draws no scene),
 // and fails the calling test if a check in the child failed or it crashed.
 void inFreshProcess(const std::function<void()>& body);
+
+// Builds a scene in a child with `missing` filed as absent, draws t = 0 and
+// then failingT (when above 0), and checks that the child ends with status 1
+// and the texture store's message: in the constructor when failingT < 0,
+// else in the frame that first needs the picture.
+void expectMissingPictureEnds(const std::function<tdm::Scenebase*()>& build, const char* missing, long failingT);
 
 }  // namespace street
