@@ -57,8 +57,9 @@ TEST(CaptureOptions, DefaultsAndModes)
     EXPECT_EQ(o.mode, capture::Mode::Frames);
     EXPECT_EQ(o.output, "f");
 
-    ASSERT_TRUE(capture::parseOptions({"-o", "v.mp4", "--no-audio", "--quiet"}, &o, &error));
+    ASSERT_TRUE(capture::parseOptions({"-o", "v.mp4", "--no-audio", "--quiet", "--preset", "ultrafast"}, &o, &error));
     EXPECT_EQ(o.output, "v.mp4");
+    EXPECT_EQ(o.preset, "ultrafast");
     EXPECT_FALSE(o.audio);
     EXPECT_FALSE(o.progress);
 }
@@ -81,6 +82,7 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"--frames", "f", "-o", "x"}, "--frames names its output itself; -o is not used with it"},
         {{"--null", "-o", "x"}, "--null writes nothing; -o is not used with it"},
         {{"--null=1"}, "--null takes no value"},
+        {{"--preset", "quick"}, "--preset takes an x264 preset"},
         {{"-o", ""}, "-o needs a value"},
         {{"--data="}, "--data needs a directory"},
         {{"video.mp4"}, "unknown argument \"video.mp4\" (see --help)"},

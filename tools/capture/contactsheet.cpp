@@ -115,7 +115,7 @@ void ContactSheet::finish(long frames)
     cairo_set_font_size(cr, 11);
     cairo_set_source_rgb(cr, 0.65, 0.65, 0.7);
     char caption[96];
-    std::snprintf(caption, sizeof caption, "a frame every %s of %s, %d fps", formatTime(everyUs).c_str(),
+    std::snprintf(caption, sizeof caption, "a frame every %g s of %s at %d fps", everyUs / 1e6,
                   clockText(static_cast<long long>(frames) * 1000000 / fps).c_str(), fps);
     text(cr, width - kMargin, kMargin + 14, caption, true);
 

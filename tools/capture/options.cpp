@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "files.h"
 
@@ -178,6 +179,15 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 *error = "--columns takes a number from 1 to 64, not \"" + v + "\"";
                 return false;
             }
+        } else if (name == "--preset") {
+            if (!take(&v)) return false;
+            static const char* const presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                                  "medium", "slow", "slower", "veryslow"};
+            if (std::find(std::begin(presets), std::end(presets), v) == std::end(presets)) {
+                *error = "--preset takes an x264 preset from ultrafast to veryslow, not \"" + v + "\"";
+                return false;
+            }
+            o.preset = v;
         } else if (name == "--null") {
             if (!flag() || !setMode(Mode::Null, "--null")) return false;
         } else if (name == "--no-audio") {
@@ -236,6 +246,7 @@ const char* usageText()
            "  --every TIME           contact sheet spacing (default 10s)\n"
            "  --columns N            contact sheet columns (default 4)\n"
            "  --no-audio             video without the music\n"
+           "  --preset NAME          x264 speed preset, ultrafast ... veryslow (default medium)\n"
            "  --digest               print a digest of every frame's pixels at the end\n"
            "  --quiet                no progress bar\n"
            "  -h, --help             this text\n";

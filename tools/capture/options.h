@@ -26,6 +26,7 @@ struct Options {
     long long everyMicroseconds = 10000000;  // Contact sheet spacing
     int columns = 4;                         // Contact sheet columns
     bool audio = true;                       // Video: mux the music
+    std::string preset = "medium";           // Video: x264 speed preset
     bool digest = false;                     // print a digest of every frame
     bool progress = true;                    // progress bar (on a terminal only)
     bool help = false;

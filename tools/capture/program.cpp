@@ -26,7 +26,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
 {
     switch (o.mode) {
     case Mode::Video:
-        return std::make_unique<VideoSink>(o.output, o.audio ? o.dataDir + "/tr-003.xm" : "", o.fps);
+        return std::make_unique<VideoSink>(o.output, o.audio ? o.dataDir + "/tr-003.xm" : "", o.fps, o.preset);
     case Mode::Frames: return std::make_unique<PngFrames>(o.output);
     case Mode::Stills: return std::make_unique<Stills>(o.output, o.atMicroseconds, o.fps);
     case Mode::ContactSheet: return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -18,6 +20,16 @@ Session* active = nullptr;
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// This process's processor time (user and system), which other work on a
+// shared machine does not stretch as it does the wall clock.
+double cpuSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -78,6 +90,7 @@ void Session::run(tdm::Manager* loop, tio::Video* screen)
     sink->begin();
     state = State::Running;
     startedSeconds = wallSeconds();
+    startedCpuSeconds = cpuSeconds();
     loop->runall();
 }
 
@@ -118,14 +131,16 @@ void Session::onFrame()
 void Session::finishCapture()
 {
     const double rendered = wallSeconds() - startedSeconds;
+    const double renderedCpu = cpuSeconds() - startedCpuSeconds;
     state = State::Finishing;
     progress.clear();
     sink->finish(frames);
     state = State::Done;
 
     const double demoSeconds = double(frames) / fps;
-    std::printf("Captured %ld frames (%.3f s at %d fps) in %.2f s: %.1fx real time\n", frames, demoSeconds, fps,
-                rendered, rendered > 0 ? demoSeconds / rendered : 0.0);
+    std::printf("Captured %ld frames (%.3f s at %d fps) in %.2f s: %.1fx real time (%.2f s of processor time: %.1fx)\n",
+                frames, demoSeconds, fps, rendered, rendered > 0 ? demoSeconds / rendered : 0.0, renderedCpu,
+                renderedCpu > 0 ? demoSeconds / renderedCpu : 0.0);
     const std::string what = sink->describe();
     if (!what.empty()) std::printf("Wrote %s\n", what.c_str());
     if (digest) std::printf("Digest %016" PRIx64 "\n", hash);

@@ -68,6 +68,7 @@ private:
     uint64_t hash = 0xcbf29ce484222325ULL;
     State state = State::Idle;
     double startedSeconds = 0.0;
+    double startedCpuSeconds = 0.0;
 };
 
 }  // namespace capture

@@ -14,8 +14,8 @@
 
 namespace capture {
 
-VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps)
-    : output(output), modulePath(modulePath), fps(fps), videoPart(output + ".video-part"),
+VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset)
+    : output(output), modulePath(modulePath), fps(fps), preset(preset), videoPart(output + ".video-part"),
       audioPart(output + ".audio-part.wav")
 {
 }
@@ -39,7 +39,7 @@ void VideoSink::begin()
         "-hide_banner", "-loglevel", "error", "-nostats", "-y",
         "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "640x480",
         "-framerate", std::to_string(fps), "-i", "pipe:0",
-        "-an", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+        "-an", "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p",
         "-f", "mp4", videoPart};
     std::string why;
     if (!encoder.start(program, args, true, &why)) fail("cannot start ffmpeg: " + why);

@@ -15,7 +15,7 @@ namespace capture {
 class VideoSink : public FrameSink {
 public:
     // modulePath "" for a video without sound.
-    VideoSink(const std::string& output, const std::string& modulePath, int fps);
+    VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset);
 
     void prepare() override;
     void begin() override;
@@ -30,6 +30,7 @@ private:
     std::string output;
     std::string modulePath;
     int fps;
+    std::string preset;
     std::string program;
     std::string videoPart;
     std::string audioPart;
