@@ -1,0 +1,153 @@
+// The four scenes with the real generated pictures, run in the program's
+// order from the first frame of the intro to the end of the credits, at very
+// different frame rates. Built with AddressSanitizer and UndefinedBehavior-
+// Sanitizer, these runs check that no position the timelines reach draws
+// outside a picture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scene/end.h"
+#include "scene/greets.h"
+#include "scene/intro.h"
+#include "scene/rollingcube.h"
+#include "scenefixture.h"
+#include "testsupport.h"
+
+using namespace scenetest;
+
+namespace {
+
+void loadPictures()
+{
+    const std::string root = testsupport::binaryDir() + "/data/textures";
+    for (const char* sub : {"", "/flowers", "/dancers", "/greets", "/other"})
+        devices()->texture->loadAll((root + sub).c_str());
+}
+
+uint64_t hashOf(SDL_Surface* s)
+{
+    uint64_t h = 1469598103934665603ull;
+    const uint32_t* p = static_cast<const uint32_t*>(s->pixels);
+    for (int i = 0; i < s->w * s->h; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// Columns 0 .. offset + 639 of row y show `picture` moved left by -offset.
+void expectShiftedCopy(SDL_Surface* picture, int offset, int y)
+{
+    for (int x = 0; x < 640 && x < offset + 640; ++x)
+        ASSERT_EQ(screenAt(x, y), testsupport::pixelAt(picture, x - offset, y)) << "column " << x << ", row " << y;
+}
+
+struct Scene {
+    const char* name;
+    tdm::Scenebase* scene;
+    long end;  // the first t at which the scene reports that it is finished
+};
+
+// Plays every scene from t = 0 in steps of steps[s] ms until it finishes,
+// with f = step / 40 (the very first frame gets 1.0 and the first frame of a
+// scene the f of the frame before, as the scene manager does). Returns a hash
+// of the last frame and of the two snapshots.
+std::string playAll(const std::array<long, 4>& steps)
+{
+    loadPictures();
+    scene::Intro intro(devices());
+    scene::RollingCube rollingCube(devices());
+    scene::Greets greets(devices());
+    scene::End end(devices());
+    const Scene scenes[] = {{"intro", &intro, 13000},
+                            {"rolling cube", &rollingCube, 25500},
+                            {"greets", &greets, 51000},
+                            {"end", &end, 27800}};
+
+    float f = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        const Scene& s = scenes[i];
+        const long step = steps[i];
+        SCOPED_TRACE(s.name);
+        long t = 0;
+        for (;; t += step) {
+            const int finished = s.scene->draw(t, f);
+            f = step / 40.0f;
+            if (finished) break;
+            if (::testing::Test::HasFatalFailure()) return "";
+            // The first frames of the two scenes that open on a snapshot.
+            if (s.scene == &rollingCube && t >= 1 && t - step < 1)
+                expectShiftedCopy(devices()->texture->get("introscreen"), int(scene::RollingCube::slide), 240);
+            if (s.scene == &end && t >= 1 && t - step < 1)
+                expectShiftedCopy(devices()->texture->get("greetscreen"), int(scene::End::persistent.slide), 240);
+        }
+        EXPECT_GE(t, s.end);
+        EXPECT_LT(t - step, s.end);
+    }
+    char hashes[64];
+    std::snprintf(hashes, sizeof hashes, "%016llx %016llx %016llx",
+                  static_cast<unsigned long long>(hashOf(devices()->video->backbuffer)),
+                  static_cast<unsigned long long>(hashOf(devices()->texture->get("introscreen"))),
+                  static_cast<unsigned long long>(hashOf(devices()->texture->get("greetscreen"))));
+    return hashes;
+}
+
+bool haveData()
+{
+    return testsupport::fileExists(testsupport::binaryDir() + "/data/textures/loading.png");
+}
+
+struct Rates {
+    const char* name;
+    std::array<long, 4> steps;
+};
+
+void PrintTo(const Rates& rates, std::ostream* os)
+{
+    *os << rates.name;
+}
+
+class WholeTimeline : public ::testing::TestWithParam<Rates> {};
+
+TEST_P(WholeTimeline, RunsEveryScenePastItsEnd)
+{
+    ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
+    const std::array<long, 4> steps = GetParam().steps;
+    inFreshProcess([steps] { playAll(steps); }, 1200.0);
+}
+
+// Frames of 1 ms take a thousand frames a second of scene time, so that rate
+// gets one run per scene (the others at 40 ms around it), which ctest can
+// run side by side.
+INSTANTIATE_TEST_SUITE_P(FrameOf, WholeTimeline,
+                         ::testing::Values(Rates{"40ms", {40, 40, 40, 40}}, Rates{"250ms", {250, 250, 250, 250}},
+                                           Rates{"1msIntro", {1, 40, 40, 40}},
+                                           Rates{"1msRollingCube", {40, 1, 40, 40}},
+                                           Rates{"1msGreets", {40, 40, 1, 40}}, Rates{"1msEnd", {40, 40, 40, 1}}),
+                         [](const ::testing::TestParamInfo<Rates>& info) { return info.param.name; });
+
+// The same inputs give the same frames: two runs in fresh processes end on
+// identical last frames and snapshots.
+TEST(WholeTimelineDeterminism, TwoRunsEndOnTheSameFrames)
+{
+    ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        const testsupport::ChildResult r = testsupport::runInChild([] {
+            const std::string hashes = playAll({40, 40, 40, 40});
+            std::printf("%s\n", hashes.c_str());
+            std::fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }, 600.0);
+        ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+        if (run == 0)
+            first = r.out;
+        else
+            EXPECT_EQ(r.out, first);
+    }
+}
+
+}  // namespace
