@@ -244,6 +244,25 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     EXPECT_DOUBLE_EQ(std::stod(a.at("start_time")), 0.0);
     EXPECT_DOUBLE_EQ(std::stod(v.at("start_time")), 0.0);
 
+    // The pictures are the frames, within what the lossy encoding changes:
+    // frame 20 decoded from the video against the still of the same frame.
+    const std::string still = tmp.file("still.png");
+    const ChildResult at = capture({"--quiet", "--fps", "25", "--data", data(), "--at", timeOfFrame(20, fps), "-o", still},
+                                   fixture::patternScenes(kLengths));
+    ASSERT_EQ(at.status, 0) << at.out << at.err;
+    const std::string decodedFrame = tmp.file("decoded.png");
+    testsupport::runProgram({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,20)", "-frames:v", "1",
+                             "-y", decodedFrame});
+    const fixture::Picture expected = fixture::readPng(still);
+    const fixture::Picture got = fixture::readPng(decodedFrame);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+    double difference = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            difference += std::abs(int((got.pixels[i] >> shift) & 0xFF) - int((expected.pixels[i] >> shift) & 0xFF));
+    EXPECT_LT(difference / (got.pixels.size() * 3), 1.5) << "mean difference per channel";
+
     // The decoded track against the module rendered here: the best match is
     // at an offset of (almost) zero, and it is a close match.
     std::vector<int16_t> reference;
