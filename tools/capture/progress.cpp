@@ -58,6 +58,14 @@ void Progress::update(long long doneUs)
     drawn = true;
 }
 
+void Progress::note(const std::string& text)
+{
+    if (!on) return;
+    std::printf("\r%s\033[K", text.c_str());
+    std::fflush(stdout);
+    drawn = true;
+}
+
 void Progress::clear()
 {
     if (!on || !drawn) return;

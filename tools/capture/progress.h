@@ -17,6 +17,8 @@ public:
     void start(long long totalUs);
     // doneUs: the demo time captured so far. Redraws at most ten times a second.
     void update(long long doneUs);
+    // Replaces the bar with a short text (the last steps after the frames).
+    void note(const std::string& text);
     // Removes the line, so that the next output starts on a clean line.
     void clear();
 

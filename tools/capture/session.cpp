@@ -133,8 +133,10 @@ void Session::finishCapture()
     const double rendered = wallSeconds() - startedSeconds;
     const double renderedCpu = cpuSeconds() - startedCpuSeconds;
     state = State::Finishing;
-    progress.clear();
+    // A video still has its last frames to encode and its music to add.
+    progress.note("Finishing ...");
     sink->finish(frames);
+    progress.clear();
     state = State::Done;
 
     const double demoSeconds = double(frames) / fps;
