@@ -157,9 +157,9 @@ Image paintLoading()
     cairo_paint(cr);
     // Wreath: leaves and flowers around a ring.
     const double cx = 320, cy = 236, r = 150;
-    for (int i = 0; i < 72; ++i) {
-        const double a = i * 2 * M_PI / 72 + hash01(i, 1, 5) * 0.05;
-        const double rr = r + (hash01(i, 2, 5) - 0.5) * 14;
+    for (int i = 0; i < 120; ++i) {
+        const double a = i * 2 * M_PI / 120 + hash01(i, 1, 5) * 0.05;
+        const double rr = r + ((i % 3) - 1) * 7 + (hash01(i, 2, 5) - 0.5) * 4;
         cairo_save(cr);
         cairo_translate(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
         cairo_rotate(cr, a + M_PI / 2 + (i % 2 ? 0.5 : -0.5));

@@ -374,11 +374,10 @@ Image paintMidsky()
             stroke(cr, i % 2 ? pal::grassDark : pal::leafLight, 1.2);
         }
     }
-    // Birches framing the meadow, with bunting between them and the edges.
+    // Birches framing the meadow, with bunting strung between them.
     birchTree(cr, 36, 300, 250, 60, 21);
     birchTree(cr, 604, 306, 262, 64, 22);
-    bunting(cr, -10, 60, 40, 110, 16, 10);
-    bunting(cr, 600, 116, 650, 70, 16, 10, 3);
+    bunting(cr, 44, 112, 596, 106, 58, 11);
     return c.keyed();
 }
 
@@ -477,7 +476,7 @@ Image paintFestpole()
     cairo_line_to(cr, cx + 22, 13);
     cairo_curve_to(cr, cx + 14, 15, cx + 8, 16, cx, 16);
     cairo_close_path(cr);
-    fillOutlined(cr, pal::blue, pal::ink, 1.5);
+    fillOutlined(cr, pal::green, pal::ink, 1.5);
     cairo_move_to(cr, cx, 7.5);
     cairo_curve_to(cr, cx + 12, 7, cx + 18, 12, cx + 26, 10.5);
     stroke(cr, pal::yellow, 2.5);
