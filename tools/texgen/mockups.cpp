@@ -119,9 +119,7 @@ void writeMockups(const std::map<std::string, Image>& pictures, const std::strin
         for (int k = 0; k < 9; ++k)
             f.blit(f.get("flower" + std::to_string(k)).scaled(19, 19), sx[k], sy[k], 19, 19, true);
         writePng(f.screen, dir + "/mock-intro.png");
-        const int fx[] = {178, 308, 0, 0}, fy[] = {306, 281, 0, 0};
-        (void)fx;
-        (void)fy;
+        // The last four records of the field at bloom 457: number, x, y.
         const int records[][3] = {{17, 227, 169}, {18, 120, 197}, {19, 178, 306}, {20, 308, 281}};
         const int number[] = {1, 2, 3, 4};
         for (int i = 0; i < 4; ++i) {
