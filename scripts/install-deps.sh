@@ -14,7 +14,7 @@ packages=(
   libmikmod-dev libxmp-dev libopenmpt-dev openmpt123
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick pngcheck sox
+  xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
   # Windows headers check and video capture
   g++-mingw-w64-x86-64 ffmpeg
 )
