@@ -17,7 +17,7 @@ void warn(const std::string& text)
 
 }  // namespace
 
-Sound::Sound(bool enabled, int freq) : music(nullptr), enabled(enabled), deviceOpen(false)
+Sound::Sound(bool enabled, int freq) : music(nullptr), enabled(enabled)
 {
     if (!enabled) {
         warn("Sound not used!");
@@ -27,7 +27,6 @@ Sound::Sound(bool enabled, int freq) : music(nullptr), enabled(enabled), deviceO
         warn(std::string("Mix_OpenAudio: ") + Mix_GetError());
         return;
     }
-    deviceOpen = true;
     ts::shutdown.add(SDL_CloseAudio);
 }
 
@@ -40,7 +39,6 @@ void Sound::play(const char* path)
         warn(std::string("Could not open ") + path + ", sound disabled.");
         return;
     }
-    if (!deviceOpen) return;
     Mix_VolumeMusic(128);
     music = Mix_LoadMUS(path);
     if (!music) warn(std::string("Mix_LoadMUS(") + path + "): " + Mix_GetError());
@@ -49,12 +47,12 @@ void Sound::play(const char* path)
 
 void Sound::setVol(int volume)
 {
-    if (enabled && deviceOpen) Mix_VolumeMusic(volume);
+    if (enabled) Mix_VolumeMusic(volume);
 }
 
 void Sound::restart()
 {
-    if (enabled && deviceOpen) Mix_SetMusicPosition(0.0);
+    if (enabled) Mix_SetMusicPosition(0.0);
 }
 
 }  // namespace tio

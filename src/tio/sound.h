@@ -1,6 +1,7 @@
 // The music object: opens the audio device through SDL_mixer, plays the demo's
 // XM module repeating without end and sets the music volume. Music is
-// optional: every problem is a warning and the demo goes on silent.
+// optional: every problem is a warning on ts::warning and the demo goes on
+// silent; nothing here ends the process.
 #pragma once
 
 #include <SDL/SDL_mixer.h>
@@ -10,24 +11,26 @@ namespace tio {
 class Sound {
 public:
     // With enabled false: warns "Sound not used!" and never touches SDL_mixer.
-    // Otherwise opens the device (freq Hz, signed 16-bit, stereo, 1024 frames)
-    // and registers SDL_CloseAudio for shutdown once it is open.
+    // Otherwise opens the device (freq Hz, signed 16-bit little endian,
+    // stereo, 1024 frames) and registers SDL_CloseAudio with ts::shutdown,
+    // only once the device is open. A device that cannot be opened is a
+    // warning; the object stays enabled and later calls still go to
+    // SDL_mixer, which refuses them with its own messages (it is safe to
+    // call without an open device).
     Sound(bool enabled, int freq);
 
-    // Probes, loads and starts the module at path, repeating without end.
+    // Probes the file at path, then loads and starts the module, repeating
+    // without end; sets the music volume to 128 first. A load failure is a
+    // warning and playback is still attempted (SDL_mixer refuses a null
+    // module with a second warning).
     void play(const char* path);
     // Music volume, 0 to 128.
     void setVol(int volume);
     // Moves the music back to its start.
     void restart();
 
-    Mix_Music* music;
+    Mix_Music* music;  // never freed: the module plays until the process ends
     bool enabled;
-
-private:
-    // False after a failed Mix_OpenAudio: later mixer calls are skipped,
-    // because SDL_mixer is not safe to call without an open device.
-    bool deviceOpen;
 };
 
 }  // namespace tio

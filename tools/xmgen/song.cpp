@@ -275,35 +275,6 @@ void echo(Score& s, int channel, int row, int delay, int until, int volume, int 
     s.off(channel, until);
 }
 
-// The same line a diatonic step count lower in D major (2 = a third below),
-// for a second voice in parallel thirds.
-std::string harmony(const std::string& text, int steps)
-{
-    static const int scale[] = {2, 4, 6, 7, 9, 11, 13};  // D E F# G A B C# as semitones from C
-    std::ostringstream out;
-    for (const std::string& w : words(text)) {
-        const size_t slash = w.find('/');
-        const std::string name = w.substr(0, slash);
-        if (name == "r") {
-            out << w << ' ';
-            continue;
-        }
-        const int n = pitch(name) - 1;
-        int octave = n / 12, pc = n % 12;
-        int degree = -1;
-        for (int d = 0; d < 7; ++d)
-            if (scale[d] % 12 == pc) degree = d;
-        if (degree < 0) throw std::invalid_argument("harmony of a note outside the key: " + name);
-        // Absolute scale position, counting C# (13) as belonging to the octave below.
-        int position = (octave - (pc == 1 ? 1 : 0)) * 7 + degree - steps;
-        const int o = position / 7, d = position % 7;
-        const int semis = o * 12 + scale[d];
-        static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-        out << names[semis % 12] << semis / 12 << w.substr(slash) << ' ';
-    }
-    return out.str();
-}
-
 // Drums: one character a row; each symbol names an instrument and volume,
 // '.' is nothing. The pattern repeats until `rows` rows are filled.
 struct Hit {
@@ -418,6 +389,44 @@ std::vector<int> voicing(const Chord& c, int lo, int hi, const std::vector<int>&
     search(0);
     if (best.empty()) throw std::logic_error("no voicing in range");
     return best;
+}
+
+std::string noteName(int note)
+{
+    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return names[(note - 1) % 12] + std::to_string((note - 1) / 12);
+}
+
+// A second voice under a melody that starts at `row`: a third below each
+// note in D major, except where a note on a beat, or one lasting a beat or
+// more, would then leave the chord; there the highest chord tone at least a
+// minor third below the melody note.
+std::string harmonyLine(int row, const std::string& text, const std::vector<Span>& spans)
+{
+    auto inKey = [](int note) {
+        const int pc = (note - 1) % 12;
+        return pc == 2 || pc == 4 || pc == 6 || pc == 7 || pc == 9 || pc == 11 || pc == 1;
+    };
+    std::ostringstream out;
+    for (const MelodyNote& n : parseLine(row, 0, text)) {
+        if (n.note == 0) {
+            out << "r/" << n.length << ' ';
+            continue;
+        }
+        int h = inKey(n.note - 3) ? n.note - 3 : n.note - 4;
+        const Span* span = nullptr;
+        for (const Span& sp : spans)
+            if (n.row >= sp.row && n.row < sp.row + sp.length) span = &sp;
+        if (!span) throw std::logic_error("harmony outside the chords");
+        const std::vector<int>& tones = span->chord.tones;
+        auto chordTone = [&](int note) { return std::find(tones.begin(), tones.end(), (note - 1) % 12) != tones.end(); };
+        if ((n.row % kBeat == 0 || n.length >= kBeat) && !chordTone(h)) {
+            h = n.note - 3;
+            while (!chordTone(h)) --h;
+        }
+        out << noteName(h) << '/' << n.length << ' ';
+    }
+    return out.str();
 }
 
 // Root (or slash bass) of a chord as a bass note between D2 and C#3.
@@ -541,9 +550,9 @@ const char* const kThemeB =
     "F#5/2 A5/2 C#6/4 B5/2 A5/2 F#5/4 "
     "D6/6 C#6/2 B5/8 "
     "B5/6 A5/2 G5/4 D6/4 "
-    "E6/6 D6/2 C#6/4 A5/4 "
+    "E6/6 C#6/2 A5/4 C#6/4 "
     "D6/4 A5/2 F#5/2 A5/2 F#5/2 D5/4 "
-    "G5/2 F#5/2 E5/2 D5/2 C#5/4 E5/4";
+    "G5/2 E5/2 C#5/2 E5/2 A5/4 E5/4";
 
 // ---------------------------------------------------------------------------
 // Intro, 0-13 s: calm and growing. Bars 1-3 pads swelling and a few bells
@@ -659,7 +668,7 @@ void mainTheme(Score& s)
     s.tempo(kMain, kBpm);
     const int a1 = bar(kMain, 1), b = bar(kMain, 9), a2 = bar(kMain, 17), calm = bar(kMain, 21),
               finale = bar(kMain, 25);
-    const auto themeA = "D G A D Bm G A D";
+    const auto themeA = "D G A D Bm G A D:4 A7:4 D:8";
     const auto chordsA1 = progression(a1, themeA);
     const auto chordsB = progression(b, "G A F#m Bm G A D A7");
     const auto chordsA2 = progression(a2, themeA);
@@ -710,7 +719,7 @@ void mainTheme(Score& s)
     echo(s, kLead2Ch, a1, 3, b, 20, 0x48, kThemeA);
     echo(s, kLead2Ch, b, 3, a2, 20, 0xB8, kThemeB);
     line(s, lead, a2, kThemeA);
-    line(s, {kLead2Ch, kLead, 34}, a2, harmony(kThemeA, 2));
+    line(s, {kLead2Ch, kLead, 34}, a2, harmonyLine(a2, kThemeA, chordsA2));
     line(s, lead, finale,
          "D6/4 B5/4 G5/4 B5/4 "
          "C#6/4 A5/4 E5/4 A5/4 "
@@ -733,8 +742,8 @@ void mainTheme(Score& s)
           "E6/4 C#6/4 A5/4 C#6/4 D6/16");
 
     // The last bar slows down: the outro starts at 89.5 s.
-    s.tempo(kOutro - 2 * kBeat, 124);
-    s.tempo(kOutro - kBeat, 112);
+    s.tempo(kOutro - 2 * kBeat, 126);
+    s.tempo(kOutro - kBeat, 114);
 }
 
 // ---------------------------------------------------------------------------
@@ -745,7 +754,7 @@ void outro(Score& s)
 {
     s.tempo(kOutro, kBpm);
     const int last = bar(kOutro, 13);
-    const auto chords = progression(kOutro, "D G A D Bm G A D G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
+    const auto chords = progression(kOutro, "D G A D Bm G A D:4 A7:4 D:8 G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
 
     crash(s, kOutro, 40);
     drums(s, kKickCh, kOutro, last - kOutro, "x.......x.......", {{'x', kKick, 44}});

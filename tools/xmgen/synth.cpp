@@ -384,7 +384,8 @@ xm::Instrument stab()
 {
     xm::Instrument ins = loopedTone("musette stab", 128, 128, reedSpectrum(18, 0.28, 12.0),
                                     {{0, 1.0}, {1, 0.6}, {-1, 0.6}}, 0x57ab);
-    ins.volumeEnvelope = envelope({{0, 64}, {4, 52}, {12, 34}, {40, 20}, {60, 0}}, -1);
+    // Short: the "pah" of the offbeat must be gone before the next chord.
+    ins.volumeEnvelope = envelope({{0, 64}, {3, 46}, {7, 20}, {11, 4}, {12, 0}}, -1);
     ins.fadeout = 3000;
     return ins;
 }
