@@ -36,12 +36,41 @@ void fillReference(float fade, unsigned char* out)
         for (int d = 0; d < 256; ++d) out[s * 256 + d] = lowByte(double(s) * keep + double(d) * f);
 }
 
+// Whether formula gives expected on every pair. One loop per kind, so that
+// the compiler can vectorise it: a new fade value is proved in microseconds.
+template <Kind kind>
+bool matchesAll(int factor, const unsigned char* expected)
+{
+    unsigned wrong = 0;
+    for (int s = 0; s < 256; ++s) {
+        const unsigned char* row = expected + s * 256;
+        for (int d = 0; d < 256; ++d) {
+            int v;
+            if constexpr (kind == Kind::FromSource)
+                v = s + (((d - s) * factor) >> 16);
+            else if constexpr (kind == Kind::FromDestination)
+                v = d + (((s - d) * factor) >> 16);
+            else
+                v = (s + d) >> 1;
+            wrong |= unsigned(v & 0xFF) ^ row[d];
+        }
+    }
+    return wrong == 0;
+}
+
 bool matches(const Formula& formula, const unsigned char* expected)
 {
-    unsigned char wrong = 0;
-    for (unsigned s = 0; s < 256; ++s)
-        for (unsigned d = 0; d < 256; ++d) wrong |= formula.apply(s, d) ^ expected[s * 256 + d];
-    return wrong == 0;
+    switch (formula.kind) {
+    case Kind::FromSource:
+        return matchesAll<Kind::FromSource>(formula.factor, expected);
+    case Kind::FromDestination:
+        return matchesAll<Kind::FromDestination>(formula.factor, expected);
+    case Kind::Halves:
+        return matchesAll<Kind::Halves>(0, expected);
+    case Kind::Table:
+        break;
+    }
+    return false;
 }
 
 // The first integer formula that gives expected on every pair, or Table.

@@ -13,6 +13,7 @@
 
 #include "reference.h"
 #include "testsupport.h"
+#include "tio/blitkernels.h"
 #include "tio/fade.h"
 #include "tio/video.h"
 
@@ -113,6 +114,21 @@ std::string describe(const AllPairs& pairs, SDL_Surface* got, SDL_Surface* want,
     return s.str();
 }
 
+// Every kernel level this build and processor have, widest last; blit is
+// left at the widest.
+std::vector<tio::kernels::Level> levels()
+{
+    std::vector<tio::kernels::Level> all;
+    for (auto level : {tio::kernels::Level::Plain, tio::kernels::Level::Sse2, tio::kernels::Level::Avx2})
+        if (level <= tio::kernels::best()) all.push_back(level);
+    return all;
+}
+
+const char* name(tio::kernels::Level level)
+{
+    return level == tio::kernels::Level::Plain ? "plain" : level == tio::kernels::Level::Sse2 ? "SSE2" : "AVX2";
+}
+
 void expectFadesMatchReference(int width, const std::vector<float>& fades)
 {
     AllPairs pairs(width);
@@ -122,19 +138,23 @@ void expectFadesMatchReference(int width, const std::vector<float>& fades)
         reference::blit(pairs.picture, want, 0, 0, 0, 0, fade, false);
         video().blit(pairs.picture, got, 0, 0, 0, 0, fade, false);
         const long i = firstDifference(got, want);
-        EXPECT_EQ(i, -1) << (i >= 0 ? describe(pairs, got, want, i, fade) : "");
+        EXPECT_EQ(i, -1) << name(tio::kernels::current()) << " " << (i >= 0 ? describe(pairs, got, want, i, fade) : "");
         SDL_FreeSurface(want);
         SDL_FreeSurface(got);
     }
 }
 
-// Rows of 256 pixels run through the wide (SSE2) kernels; rows of 3 pixels
-// only through the pixel-at-a-time code.
-TEST(Fade, EveryChannelPairMatchesTheFormulaInWideRows)
+// Each kernel level on rows of 256 pixels; rows of 3 pixels go through the
+// plain code that ends every wide row.
+TEST(Fade, EveryChannelPairMatchesTheFormulaAtEveryKernelLevel)
 {
-    expectFadesMatchReference(256, sceneFades());
-    expectFadesMatchReference(256, outOfRangeFades());
-    expectFadesMatchReference(256, randomFades(300));
+    for (auto level : levels()) {
+        tio::kernels::use(level);
+        ASSERT_EQ(tio::kernels::current(), level);
+        expectFadesMatchReference(256, sceneFades());
+        expectFadesMatchReference(256, outOfRangeFades());
+        expectFadesMatchReference(256, randomFades(level == tio::kernels::best() ? 300 : 60));
+    }
 }
 
 TEST(Fade, EveryChannelPairMatchesTheFormulaInNarrowRows)
@@ -353,13 +373,24 @@ TEST(Warp, RotatesAStripWithWrapAround)
 }
 
 // Random pictures (with magenta and junk top bytes), placements, sizes, fades
-// and centring: the destination must come out exactly as the reference draws it.
+// and centring, at every kernel level: the destination must come out exactly
+// as the reference draws it.
+void randomDrawsMatchTheReference(int rounds);
+
 TEST(Blit, RandomDrawsMatchTheReference)
 {
-    std::mt19937 random(7);
+    for (auto level : levels()) {
+        tio::kernels::use(level);
+        randomDrawsMatchTheReference(level == tio::kernels::best() ? 3000 : 1000);
+    }
+}
+
+void randomDrawsMatchTheReference(int rounds)
+{
+    std::mt19937 random(7 + rounds);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     const std::vector<float> fades = sceneFades();
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const bool big = round % 100 == 0;
         const int sw = big ? 640 : pick(1, 40), sh = big ? 480 : pick(1, 40);
         const int dw = big ? 640 : pick(1, 70), dh = big ? 480 : pick(1, 70);
@@ -384,7 +415,7 @@ TEST(Blit, RandomDrawsMatchTheReference)
         reference::blit(picture, want, x, y, w, h, fade, centre);
         video().blit(picture, got, x, y, w, h, fade, centre);
         const long i = firstDifference(got, want);
-        ASSERT_EQ(i, -1) << "picture " << sw << "x" << sh << " onto " << dw << "x" << dh << " at " << x << "," << y
+        ASSERT_EQ(i, -1) << name(tio::kernels::current()) << ": picture " << sw << "x" << sh << " onto " << dw << "x" << dh << " at " << x << "," << y
                          << " size " << w << "x" << h << " fade " << fade << " centre " << centre << ": pixel " << i;
         for (SDL_Surface* s : {picture, want, got}) SDL_FreeSurface(s);
     }
