@@ -1,6 +1,7 @@
 #include "modules.h"
 
 #include <cmath>
+#include <utility>
 
 namespace musictest {
 
@@ -19,42 +20,41 @@ xm::Instrument sineInstrument(int frames, int periods, double amplitude)
     return ins;
 }
 
+// One channel, one pattern of `rows` rows played once at speed 6, one
+// instrument.
+xm::Module oneChannel(const char* name, const char* tracker, int bpm, int rows, xm::Instrument sine)
+{
+    xm::Module m;
+    m.name = name;
+    m.tracker = tracker;
+    m.channels = 1;
+    m.speed = 6;
+    m.bpm = bpm;
+    m.orders = {0};
+    m.patterns.push_back(xm::Pattern(rows, 1));
+    m.instruments.push_back(std::move(sine));
+    return m;
+}
+
 }  // namespace
 
 xm::Module tinyModule()
 {
-    xm::Module m;
-    m.name = "tiny test";
-    m.tracker = "xmcheck";
-    m.channels = 1;
-    m.speed = 6;
-    m.bpm = 125;
-    m.orders = {0};
-    xm::Pattern p(16, 1);
+    xm::Module m = oneChannel("tiny test", "xmcheck", 125, 16, sineInstrument(32, 1, 0.5));
+    xm::Pattern& p = m.patterns[0];
     p.at(0, 0) = {49, 1, xm::setVolume(64), 0, 0};
     p.at(4, 0) = {53, 1, 0, 0, 0};
     p.at(8, 0) = {56, 1, xm::setVolume(32), 0, 0};
     p.at(12, 0) = {61, 1, 0, xm::kSetVolume, 0x40};
     p.at(15, 0) = {xm::kKeyOff, 0, 0, 0, 0};
-    m.patterns.push_back(p);
-    m.instruments.push_back(sineInstrument(32, 1, 0.5));
     return m;
 }
 
 xm::Module beepModule()
 {
-    xm::Module m;
-    m.name = "beep";
-    m.tracker = "musictest";
-    m.channels = 1;
-    m.speed = 6;
-    m.bpm = 120;
-    m.orders = {0};
-    xm::Pattern p(8, 1);
-    p.at(0, 0) = {49, 1, xm::setVolume(64), 0, 0};
-    p.at(4, 0) = {xm::kKeyOff, 0, 0, 0, 0};
-    m.patterns.push_back(p);
-    m.instruments.push_back(sineInstrument(256, 8, 0.9));
+    xm::Module m = oneChannel("beep", "musictest", 120, 8, sineInstrument(256, 8, 0.9));
+    m.patterns[0].at(0, 0) = {49, 1, xm::setVolume(64), 0, 0};
+    m.patterns[0].at(4, 0) = {xm::kKeyOff, 0, 0, 0, 0};
     return m;
 }
 

@@ -92,12 +92,13 @@ TEST(Sound, SwitchedOffItWarnsOnceAndLeavesSdlMixerAlone)
         s.play(modulePath().c_str());
         s.restart();
         printState(s);
-        std::printf("enabled=%d\n", s.enabled);
+        std::printf("enabled=%d volume=%d\n", s.enabled, Mix_VolumeMusic(-1));
     });
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.status, 0);
-    // One warning; no device, no module, no close callback.
-    EXPECT_EQ(r.out, "Warning: Sound not used!\nopen=0 music=0 playing=0\nenabled=0\n");
+    // One warning; no device, no module, the volume untouched (SDL_mixer's
+    // own 128, not 50), no close callback.
+    EXPECT_EQ(r.out, "Warning: Sound not used!\nopen=0 music=0 playing=0\nenabled=0 volume=128\n");
 }
 
 TEST(Sound, OpensTheDeviceAsAskedPlaysAndClosesItAtShutdown)
