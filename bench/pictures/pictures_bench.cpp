@@ -36,14 +36,14 @@ SDL_Surface* surface(int w, int h)
 
 // Random opaque colours; with holes, a quarter of its 8 x 8 blocks magenta,
 // as a sprite sheet has.
-SDL_Surface* picture(bool holes, unsigned seed)
+SDL_Surface* picture(bool holes, unsigned seed, int height = kH)
 {
-    SDL_Surface* s = surface(kW, kH);
+    SDL_Surface* s = surface(kW, height);
     std::mt19937 random(seed);
     auto* p = static_cast<uint32_t*>(s->pixels);
-    std::vector<bool> hole((kW / 8) * (kH / 8));
+    std::vector<bool> hole((kW / 8) * ((height + 7) / 8));
     for (size_t i = 0; i < hole.size(); ++i) hole[i] = holes && random() % 4 == 0;
-    for (int y = 0; y < kH; ++y)
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < kW; ++x) {
             uint32_t c = random() & 0x00FFFFFFu;
             if (c == kKey) c ^= 1;
@@ -160,8 +160,7 @@ BENCHMARK(BM_BlitScaled);
 
 void BM_WarpStrip(benchmark::State& state)
 {
-    SDL_Surface* strip = picture(false, 4);
-    strip->h = 100;  // the first 100 rows: a 640 x 100 strip
+    SDL_Surface* strip = picture(false, 4, 100);
     SDL_Surface* out = surface(kW, 100);
     int x = 0;
     for (auto _ : state) {
@@ -169,7 +168,6 @@ void BM_WarpStrip(benchmark::State& state)
         x = x <= -kW + 7 ? 0 : x - 7;
         benchmark::ClobberMemory();
     }
-    strip->h = kH;
     pixels(state, kW * 100);
     SDL_FreeSurface(strip);
     SDL_FreeSurface(out);
