@@ -83,6 +83,7 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"--null", "-o", "x"}, "--null writes nothing; -o is not used with it"},
         {{"--null=1"}, "--null takes no value"},
         {{"--preset", "quick"}, "--preset takes an x264 preset"},
+        {{"--at", "1", "--at", "2", "-o", "shot.png"}, "with several --at times -o names a directory"},
         {{"-o", ""}, "-o needs a value"},
         {{"--data="}, "--data needs a directory"},
         {{"video.mp4"}, "unknown argument \"video.mp4\" (see --help)"},

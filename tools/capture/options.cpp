@@ -220,6 +220,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         o.output = o.mode == Mode::Video ? "lindoria.mp4" : ".";
     }
     std::sort(o.atMicroseconds.begin(), o.atMicroseconds.end());
+    if (o.mode == Mode::Stills && o.atMicroseconds.size() > 1 && endsWith(o.output, ".png")) {
+        *error = "with several --at times -o names a directory, not a .png file";
+        return false;
+    }
     o.atMicroseconds.erase(std::unique(o.atMicroseconds.begin(), o.atMicroseconds.end()), o.atMicroseconds.end());
     *out = o;
     return true;
