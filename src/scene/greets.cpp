@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "scene/timeline.h"
+
 namespace scene {
 
 namespace {
-
-// An inclusive window of scene time, in ms.
-struct Window {
-    long first;
-    long last;
-    bool holds(long t) const { return first <= t && t <= last; }
-};
 
 // A house layer: drawn in one window, moving in a window inside it.
 struct Layer {

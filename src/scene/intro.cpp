@@ -2,16 +2,11 @@
 
 #include <string>
 
+#include "scene/timeline.h"
+
 namespace scene {
 
 namespace {
-
-// An inclusive range of scene time in ms.
-struct Window {
-    long first;
-    long last;
-    bool holds(long t) const { return first <= t && t <= last; }
-};
 
 // The schedule (ms since the scene began). Each layer is drawn in its first
 // window; its fade advances only while t is also in the fade window.

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "scene/timeline.h"
+
 namespace scene {
 
 namespace {
-
-// An inclusive range of scene time in ms.
-struct Window {
-    long first;
-    long last;
-    bool holds(long t) const { return first <= t && t <= last; }
-};
 
 // The schedule (ms since the scene began). At t = 0 nothing is drawn, and at
 // t = 1000 neither the slide nor the background: the previous frame shows.
