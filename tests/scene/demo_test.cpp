@@ -96,18 +96,21 @@ TEST(Demo, PlaysTheWholeDemoHeadlessAndRecordsTheMusic)
     EXPECT_GE(seconds, kDemoSeconds);
     EXPECT_LT(seconds, kDemoSeconds + 20.0);
 
-    // Signed 16-bit stereo at 22050 Hz, written as it is played.
+    // Signed 16-bit stereo, written as it is played. The mixer runs at the
+    // demo's 22050 Hz; SDL's disk device below it records at 44100 Hz.
+    constexpr double kRecordedRate = 44100.0;
     const std::string bytes = testsupport::readFile(audio);
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    const double playedSeconds = samples.size() / 2.0 / 22050.0;
-    EXPECT_GT(playedSeconds, kDemoSeconds - 10.0);
+    const double playedSeconds = samples.size() / 2.0 / kRecordedRate;
+    EXPECT_GT(playedSeconds, kDemoSeconds - 5.0);
+    EXPECT_LT(playedSeconds, kDemoSeconds + 20.0);
     // Every ten seconds of the recording carry sound.
-    const size_t window = 10 * 22050 * 2;
+    const size_t window = size_t(10 * kRecordedRate) * 2;
     for (size_t from = 0; from + window <= samples.size(); from += window) {
         double sum = 0;
         for (size_t i = from; i < from + window; ++i) sum += double(samples[i]) * samples[i];
-        EXPECT_GT(std::sqrt(sum / window), 100.0) << "silence around second " << from / 44100;
+        EXPECT_GT(std::sqrt(sum / window), 100.0) << "silence around second " << from / 2 / size_t(kRecordedRate);
     }
 }
 
