@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tio/blitkernels.h"
 #include "tio/fade.h"
 #include "tio/texture.h"
 #include "tio/video.h"
@@ -157,6 +158,24 @@ void BM_BlitScaled(benchmark::State& state)
     pixels(state, 420 * 480);
 }
 BENCHMARK(BM_BlitScaled);
+
+// The same three blits with the SSE2 kernels, as on a processor without AVX2.
+void BM_BlitSse2(benchmark::State& state)
+{
+    Frames& f = frames();
+    const tio::kernels::Level before = tio::kernels::current();
+    tio::kernels::use(tio::kernels::Level::Sse2);
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        if (kind == 0) video().blit(f.sprite, f.destination, 0, 0, 0, 0, -1.0f, false);
+        if (kind == 1) video().blit(f.sprite, f.destination, 0, 0, 0, 0, 0.3f, false);
+        if (kind == 2) video().blit(f.sprite, f.destination, 110, 0, 420, 480, -1.0f, false);
+        benchmark::ClobberMemory();
+    }
+    tio::kernels::use(before);
+    pixels(state, kind == 2 ? 420 * 480 : kW * kH);
+}
+BENCHMARK(BM_BlitSse2)->ArgName("keyed0_faded1_scaled2")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WarpStrip(benchmark::State& state)
 {
