@@ -151,7 +151,31 @@ Desktop::Desktop(bool withWindowManager) : owner(getpid())
         if (data) XFree(data);
         return n == 1;
     });
-    if (!up) ADD_FAILURE() << "openbox did not start on " << name;
+    if (!up) {
+        ADD_FAILURE() << "openbox did not start on " << name;
+        return;
+    }
+    // Announced is not yet running: a window mapped while openbox is still
+    // starting can be left unmapped for good. Wait until it manages (frames)
+    // a probe window, mapping the probe again while it does not.
+    const Window root = DefaultRootWindow(x);
+    const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
+    bool managed = false;
+    for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+        XUnmapWindow(x, probe);
+        XMapWindow(x, probe);
+        XFlush(x);
+        managed = waitUntil(0.5, [&] {
+            Window r, parent, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(x, probe, &r, &parent, &children, &n)) return false;
+            if (children) XFree(children);
+            return parent != root && viewable(probe);
+        });
+    }
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    if (!managed) ADD_FAILURE() << "openbox does not manage windows on " << name;
 }
 
 Desktop::~Desktop()
