@@ -270,28 +270,9 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     ASSERT_TRUE(capture::renderModule(data() + "/tr-003.xm", n * capture::kAudioRate / fps, &reference, &why)) << why;
     const std::vector<int16_t> decoded = fixture::decodeAudio(video);
     ASSERT_GE(decoded.size(), reference.size() - 2 * 1024);
-    auto correlation = [&](long lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t i = 4800 * 2; i + 2 * 2048 < reference.size(); i += 2) {
-            const long j = static_cast<long>(i) + 2 * lag;
-            if (j < 0 || j >= static_cast<long>(decoded.size())) continue;
-            xy += double(reference[i]) * decoded[j];
-            xx += double(reference[i]) * reference[i];
-            yy += double(decoded[j]) * decoded[j];
-        }
-        return xy / std::sqrt(xx * yy + 1e-9);
-    };
-    long best = 0;
-    double bestValue = -2;
-    for (long lag = -480; lag <= 480; ++lag) {
-        const double c = correlation(lag);
-        if (c > bestValue) {
-            bestValue = c;
-            best = lag;
-        }
-    }
-    EXPECT_LE(std::labs(best), 4) << "audio offset in samples at 48 kHz";
-    EXPECT_GT(bestValue, 0.95);
+    const auto match = fixture::bestAlignment(reference, decoded, 480, 4800 * 2, reference.size() - 2 * 2048, 2);
+    EXPECT_LE(std::labs(match.lag), 4) << "audio offset in samples at 48 kHz";
+    EXPECT_GT(match.correlation, 0.95);
     // The first note starts with the first sample: loud within 5 ms.
     double early = 0;
     for (size_t i = 0; i < 240 * 2; ++i) early = std::max(early, std::fabs(double(decoded[i])));

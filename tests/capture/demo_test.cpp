@@ -222,28 +222,9 @@ TEST(DemoCapture, VideoLastsAsLongAsTheDemoAndCarriesItsMusicFromTheFirstFrame)
     const long sampleFrames = direct.frames * capture::kAudioRate / kFps;
     ASSERT_TRUE(capture::renderModule(dataDir() + "/tr-003.xm", sampleFrames, &reference, &why)) << why;
     ASSERT_GE(decoded.size(), reference.size() - 4096);
-    auto correlation = [&](long lag, size_t length) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t i = 0; i < length && i < reference.size(); ++i) {
-            const long j = static_cast<long>(i) + 2 * lag;
-            if (j < 0 || j >= static_cast<long>(decoded.size())) continue;
-            xy += double(reference[i]) * decoded[j];
-            xx += double(reference[i]) * reference[i];
-            yy += double(decoded[j]) * decoded[j];
-        }
-        return xy / std::sqrt(xx * yy + 1e-9);
-    };
-    long best = 0;
-    double bestValue = -2;
-    for (long lag = -96; lag <= 96; ++lag) {
-        const double c = correlation(lag, 48000 * 2 * 10);
-        if (c > bestValue) {
-            bestValue = c;
-            best = lag;
-        }
-    }
-    EXPECT_LE(std::labs(best), 4) << "audio offset in samples at 48 kHz";
-    EXPECT_GT(correlation(best, reference.size()), 0.98);
+    const auto match = fixture::bestAlignment(reference, decoded, 96, 0, 48000 * 2 * 10);
+    EXPECT_LE(std::labs(match.lag), 4) << "audio offset in samples at 48 kHz";
+    EXPECT_GT(fixture::correlationAt(reference, decoded, match.lag, 0, reference.size()), 0.98);
 
     // ...and a player that shares no code with libmikmod hears the same
     // tune: the loudness curves match.

@@ -238,6 +238,31 @@ std::vector<int16_t> decodeAudio(const std::string& file)
     return samples;
 }
 
+double correlationAt(const std::vector<int16_t>& reference, const std::vector<int16_t>& track, long lag,
+                     size_t begin, size_t end, size_t step)
+{
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = begin; i < end && i < reference.size(); i += step) {
+        const long j = static_cast<long>(i) + 2 * lag;
+        if (j < 0 || j >= static_cast<long>(track.size())) continue;
+        xy += double(reference[i]) * track[j];
+        xx += double(reference[i]) * reference[i];
+        yy += double(track[j]) * track[j];
+    }
+    return xy / std::sqrt(xx * yy + 1e-9);
+}
+
+Alignment bestAlignment(const std::vector<int16_t>& reference, const std::vector<int16_t>& track, long maxLag,
+                        size_t begin, size_t end, size_t step)
+{
+    Alignment best;
+    for (long lag = -maxLag; lag <= maxLag; ++lag) {
+        const double c = correlationAt(reference, track, lag, begin, end, step);
+        if (c > best.correlation) best = {lag, c};
+    }
+    return best;
+}
+
 long capturedFrames(const std::string& out)
 {
     const size_t at = out.find("Captured ");

@@ -84,6 +84,18 @@ std::vector<std::map<std::string, std::string>> probeStreams(const std::string& 
 // The audio track decoded to 16-bit stereo at 48 kHz.
 std::vector<int16_t> decodeAudio(const std::string& file);
 
+// Where an interleaved stereo track best matches a reference: the offset in
+// sample frames (within +-maxLag) at which the normalised correlation of the
+// reference's samples [begin, end), taken every step-th, is highest.
+struct Alignment {
+    long lag = 0;
+    double correlation = -2.0;
+};
+double correlationAt(const std::vector<int16_t>& reference, const std::vector<int16_t>& track, long lag,
+                     size_t begin, size_t end, size_t step = 1);
+Alignment bestAlignment(const std::vector<int16_t>& reference, const std::vector<int16_t>& track, long maxLag,
+                        size_t begin, size_t end, size_t step = 1);
+
 // "Captured N frames" from the capture's closing line, or -1.
 long capturedFrames(const std::string& out);
 
