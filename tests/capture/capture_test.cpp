@@ -27,7 +27,7 @@ using testsupport::TempDir;
 
 namespace {
 
-ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneSpec>& scenes,
+ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneEntry>& scenes,
                     double timeout = 120.0)
 {
     return testsupport::runInChild([&] { capture::runCapture(args, scenes); }, timeout);
@@ -86,7 +86,7 @@ TEST_F(CaptureTest, ScenesGetTheTimeStepsOfTheSceneManagerForFixedFrames)
     const std::vector<long> lengths = {450, 0, 700};
     for (int fps : {25, 30, 50, 60}) {
         SCOPED_TRACE("fps " + std::to_string(fps));
-        std::vector<capture::SceneSpec> scenes;
+        std::vector<capture::SceneEntry> scenes;
         for (size_t i = 0; i < lengths.size(); ++i) {
             const int id = static_cast<int>(i);
             const long ms = lengths[i];
@@ -163,7 +163,7 @@ TEST_F(CaptureTest, StillsEqualTheScenesDrivenDirectlyWithTheSameSteps)
     const ChildResult direct = testsupport::runInChild([&] {
         tio::Manager* devices = fixture::startDevices(data());
         std::vector<tdm::Scenebase*> scenes;
-        for (const auto& spec : fixture::patternScenes(kLengths)) scenes.push_back(spec.make(devices));
+        for (const auto& entry : fixture::patternScenes(kLengths)) scenes.push_back(entry.make(devices));
         int compared = 0;
         fixture::driveDirectly(scenes, fps, last + 1, [&](const fixture::Step& s) {
             if (std::find(frames.begin(), frames.end(), s.frame) == frames.end()) return;
@@ -387,7 +387,7 @@ TEST_F(CaptureTest, ProblemsEndWithOneClearErrorAndLeaveNothingBehind)
 TEST_F(CaptureTest, FatalErrorWhileEncodingStopsFfmpegAndRemovesThePartialVideo)
 {
     mkdir(tmp.file("out").c_str(), 0755);
-    std::vector<capture::SceneSpec> scenes = fixture::patternScenes({400});
+    std::vector<capture::SceneEntry> scenes = fixture::patternScenes({400});
     struct Failing : tdm::Scenebase {
         int draw(long t, float) override
         {

@@ -133,17 +133,17 @@ int RecordingScene::draw(long t, float f)
     return t >= lengthMs;
 }
 
-std::vector<capture::SceneSpec> patternScenes(const std::vector<long>& lengthsMs)
+std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsMs)
 {
-    std::vector<capture::SceneSpec> specs;
+    std::vector<capture::SceneEntry> entries;
     for (size_t i = 0; i < lengthsMs.size(); ++i) {
         const long length = lengthsMs[i];
         const uint32_t seed = 0x00305070u + static_cast<uint32_t>(i) * 0x00402010u;
-        specs.push_back({"Scene " + std::to_string(i), length, [seed, length](tio::Manager* m) -> tdm::Scenebase* {
+        entries.push_back({"Scene " + std::to_string(i), length, [seed, length](tio::Manager* m) -> tdm::Scenebase* {
                              return new PatternScene(m, seed, length);
                          }});
     }
-    return specs;
+    return entries;
 }
 
 void driveDirectly(const std::vector<tdm::Scenebase*>& scenes, int fps, long maxFrames,

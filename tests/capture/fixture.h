@@ -51,7 +51,7 @@ private:
 };
 
 // Pattern scenes of the given lengths, named "Scene 0", "Scene 1", ...
-std::vector<capture::SceneSpec> patternScenes(const std::vector<long>& lengthsMs);
+std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsMs);
 
 struct Step {
     long frame;

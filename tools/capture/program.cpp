@@ -37,7 +37,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
 
 }  // namespace
 
-void runCapture(const std::vector<std::string>& args, const std::vector<SceneSpec>& scenes)
+void runCapture(const std::vector<std::string>& args, const std::vector<SceneEntry>& scenes)
 {
     ts::warning.echo = true;
 
@@ -82,9 +82,9 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneSpe
     tdm::Manager loop(&devices);
     Session session(sink.get(), options.fps, options.progress, options.digest);
     std::vector<std::unique_ptr<tdm::Scenebase>> built;
-    for (const SceneSpec& spec : scenes) {
-        built.emplace_back(spec.make(&devices));
-        session.addScene(spec.name, spec.nominalMs, built.back().get());
+    for (const SceneEntry& entry : scenes) {
+        built.emplace_back(entry.make(&devices));
+        session.addScene(entry.name, entry.nominalMs, built.back().get());
     }
     session.run(&loop, devices.video);
 }

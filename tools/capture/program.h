@@ -13,7 +13,7 @@
 
 namespace capture {
 
-struct SceneSpec {
+struct SceneEntry {
     std::string name;     // for labels
     long nominalMs;       // expected length, for the progress bar
     std::function<tdm::Scenebase*(tio::Manager*)> make;  // called once, after the pictures are loaded
@@ -22,6 +22,6 @@ struct SceneSpec {
 // Parses args (without the program name) and captures the scenes. Never
 // returns: exit status 0 when the output is complete (or after --help), 1 on
 // any error, with an "Error: " line.
-[[noreturn]] void runCapture(const std::vector<std::string>& args, const std::vector<SceneSpec>& scenes);
+[[noreturn]] void runCapture(const std::vector<std::string>& args, const std::vector<SceneEntry>& scenes);
 
 }  // namespace capture
