@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+program=${DEMO:-demo}
+cmake --build build -j"$(nproc)" --target "$program"
 cd build/bin
-exec "./${DEMO:-demo}" "$@"
+exec "./$program" "$@"
