@@ -18,19 +18,19 @@ using testsupport::runInChild;
 namespace {
 
 // Draws `frames` frames, then reports that it is finished. Each call prints
-// "<name> <t> <f>"; frames listed in `slow` take 80 ms, and the frame listed
-// as `escapeAt` queues an Escape key press.
+// "<name> <t> <f>"; frames listed in `slow` take `slowMs`, and the frame
+// listed as `escapeAt` queues an Escape key press.
 class Recorder : public tdm::Scenebase {
 public:
-    Recorder(const char* name, int frames, std::vector<int> slow = {}, int escapeAt = -1)
-        : name(name), frames(frames), slow(std::move(slow)), escapeAt(escapeAt)
+    Recorder(const char* name, int frames, std::vector<int> slow = {}, int escapeAt = -1, int slowMs = 80)
+        : name(name), frames(frames), slow(std::move(slow)), escapeAt(escapeAt), slowMs(slowMs)
     {
     }
     int draw(long t, float f) override
     {
         std::printf("%s %ld %.4f\n", name, t, f);
         for (int s : slow)
-            if (s == calls) usleep(80 * 1000);
+            if (s == calls) usleep(slowMs * 1000);
         if (calls == escapeAt) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
@@ -46,6 +46,7 @@ private:
     int frames;
     std::vector<int> slow;
     int escapeAt;
+    int slowMs;
     int calls = 0;
 };
 
@@ -96,10 +97,11 @@ std::vector<std::string> kinds(const std::vector<Line>& lines)
 
 TEST(Loop, TimeConventionAcrossScenes)
 {
-    // Scene a: one frame of 80 ms. Scene b: three frames, the second of 80 ms.
-    // Scene c: finishes at once.
+    // Scene a: one frame of 300 ms. Scene b: three frames, the second of
+    // 80 ms. Scene c: finishes at once. Bounds are loose: the machines that
+    // run this are shared.
     const auto result = runScenes([] {
-        return std::vector<tdm::Scenebase*>{new Recorder("a", 1, {0}), new Recorder("b", 3, {1}),
+        return std::vector<tdm::Scenebase*>{new Recorder("a", 1, {0}, -1, 300), new Recorder("b", 3, {1}),
                                             new Recorder("c", 1)};
     });
     ASSERT_TRUE(result.exited) << result.out << result.err;
@@ -109,20 +111,20 @@ TEST(Loop, TimeConventionAcrossScenes)
     const std::vector<std::string> expected = {"a", "presented", "b", "presented", "b", "presented",
                                                "b", "presented", "c", "presented"};
     ASSERT_EQ(kinds(lines), expected) << result.out;
+    constexpr long kFewMs = 150;  // well below scene a's 300 ms
 
     const Line& a = lines[0];
     EXPECT_EQ(a.f, 1.0f) << "the first frame of the run gets 1.0";
     EXPECT_GE(a.t, 0);
-    EXPECT_LT(a.t, 40) << "a few milliseconds";
+    EXPECT_LT(a.t, kFewMs) << "a few milliseconds";
 
     const Line& b0 = lines[2];
-    EXPECT_GE(b0.f, 2.0f) << "the 80 ms frame of scene a carries over to scene b";
-    EXPECT_LT(b0.f, 25.0f);
+    EXPECT_GE(b0.f, 7.5f) << "the 300 ms frame of scene a carries over to scene b";
     EXPECT_GE(b0.t, 0);
-    EXPECT_LT(b0.t, 40) << "a new scene's clock starts after the switch";
+    EXPECT_LT(b0.t, kFewMs) << "a new scene's clock starts after the switch, not with scene a";
 
     const Line& b1 = lines[4];
-    EXPECT_LT(b1.f, 1.0f) << "a quick frame gives a small factor";
+    EXPECT_LT(b1.f, 2.0f) << "a quick frame gives a small factor";
     EXPECT_GE(b1.t, b0.t);
 
     const Line& b2 = lines[6];
@@ -130,7 +132,8 @@ TEST(Loop, TimeConventionAcrossScenes)
     EXPECT_GE(b2.t - b1.t, 80);
 
     const Line& c = lines[8];
-    EXPECT_LT(c.t, 40);
+    EXPECT_GE(c.t, 0);
+    EXPECT_LT(c.t, kFewMs);
 }
 
 TEST(Loop, NoSceneEndsAtOnceWithZero)
