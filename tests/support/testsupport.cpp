@@ -86,21 +86,17 @@ ChildResult runInChild(const std::function<void()>& fn, double timeoutSeconds)
     return collect(pid, out[0], err[0], timeoutSeconds);
 }
 
-ChildResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                       const std::string& cwd, double timeoutSeconds)
+pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& cwd, int outFd, int errFd)
 {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) std::abort();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        const int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
-        close(out[0]);
-        close(err[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(outFd >= 0 ? outFd : devnull, STDOUT_FILENO);
+        dup2(errFd >= 0 ? errFd : devnull, STDERR_FILENO);
         for (const auto& e : env) putenv(strdup(e.c_str()));
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> args;
@@ -109,6 +105,15 @@ ChildResult runProgram(const std::vector<std::string>& argv, const std::vector<s
         execvp(args[0], args.data());
         _exit(127);
     }
+    return pid;
+}
+
+ChildResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& cwd, double timeoutSeconds)
+{
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
+    const pid_t pid = startProgram(argv, env, cwd, out[1], err[1]);
     close(out[1]);
     close(err[1]);
     return collect(pid, out[0], err[0], timeoutSeconds);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL/SDL.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <map>
@@ -32,6 +33,12 @@ ChildResult runInChild(const std::function<void()>& fn, double timeoutSeconds = 
 // captured. Standard input is /dev/null.
 ChildResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                        const std::string& cwd = "", double timeoutSeconds = 60.0);
+
+// Starts a program in the background: standard input is /dev/null, standard
+// output and error go to outFd and errFd (/dev/null for -1), env and cwd as
+// for runProgram. Returns its process id; the caller waits for it.
+pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                   const std::string& cwd = "", int outFd = -1, int errFd = -1);
 
 // A fresh directory under the test temp dir, removed with everything in it
 // when the object goes.

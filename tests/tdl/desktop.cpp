@@ -28,25 +28,6 @@ int ignoreXErrors(::Display*, XErrorEvent*)
     return 0;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
-            int outFd, int errFd)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, STDIN_FILENO);
-        dup2(outFd >= 0 ? outFd : devnull, STDOUT_FILENO);
-        dup2(errFd >= 0 ? errFd : devnull, STDERR_FILENO);
-        for (const auto& e : env) putenv(strdup(e.c_str()));
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
 
 void stop(pid_t pid)
 {
@@ -115,9 +96,8 @@ Desktop::Desktop(bool withWindowManager) : owner(getpid())
     // Xvfb picks a free display number itself and writes it to the pipe.
     int ready[2];
     if (pipe(ready) != 0) std::abort();
-    server = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                    "-noreset"},
-                   {}, "", -1, -1);
+    server = testsupport::startProgram({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                        "1024x768x24", "-nolisten", "tcp", "-noreset"});
     close(ready[1]);
     std::string number;
     char c;
@@ -139,7 +119,7 @@ Desktop::Desktop(bool withWindowManager) : owner(getpid())
         ADD_FAILURE() << "openbox is not installed (scripts/install-deps.sh installs it)";
         return;
     }
-    windowManager = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name}, "", -1, -1);
+    windowManager = testsupport::startProgram({"openbox", "--sm-disable"}, {"DISPLAY=" + name});
     // The window manager is up once it has announced itself on the root window.
     const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
     const bool up = waitUntil(10.0, [&] {
@@ -281,7 +261,7 @@ Program::Program(const std::vector<std::string>& argv, const std::vector<std::st
 {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid = spawn(argv, env, cwd, out, err);
+    pid = testsupport::startProgram(argv, env, cwd, out, err);
     close(out);
     close(err);
 }
