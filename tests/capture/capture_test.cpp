@@ -313,8 +313,7 @@ TEST_F(CaptureTest, SameScenesGiveTheSameFramesOnEveryRun)
         const ChildResult r = capture({"--null", "--digest", "--quiet", "--fps", fps, "--data", data()},
                                       fixture::patternScenes(kLengths));
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        const size_t at = r.out.find("Digest ");
-        return at == std::string::npos ? std::string() : r.out.substr(at + 7, 16);
+        return fixture::printedDigest(r.out);
     };
     const std::string first = digest("60");
     ASSERT_EQ(first.size(), 16u);

@@ -245,8 +245,7 @@ TEST(DemoCapture, SameDataGivesTheSameFramesOnEveryRun)
     auto digest = [](const char* fps) {
         const ChildResult r = runCapture({"--null", "--digest", "--quiet", "--fps", fps});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        const size_t at = r.out.find("Digest ");
-        return at == std::string::npos ? std::string() : r.out.substr(at + 7, 16);
+        return fixture::printedDigest(r.out);
     };
     const std::string first = digest("60");
     ASSERT_EQ(first.size(), 16u);

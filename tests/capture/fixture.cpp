@@ -270,4 +270,10 @@ long capturedFrames(const std::string& out)
     return std::strtol(out.c_str() + at + 9, nullptr, 10);
 }
 
+std::string printedDigest(const std::string& out)
+{
+    const size_t at = out.find("Digest ");
+    return at == std::string::npos ? std::string() : out.substr(at + 7, 16);
+}
+
 }  // namespace fixture

@@ -98,5 +98,7 @@ Alignment bestAlignment(const std::vector<int16_t>& reference, const std::vector
 
 // "Captured N frames" from the capture's closing line, or -1.
 long capturedFrames(const std::string& out);
+// The 16-digit frame digest printed by --digest, or "" when there is none.
+std::string printedDigest(const std::string& out);
 
 }  // namespace fixture
