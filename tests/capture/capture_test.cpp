@@ -2,18 +2,29 @@
 // the time steps the scenes get, the frames each output holds, the video's
 // length and music, and the errors. Each capture runs in a child process, as
 // it ends the process the way the demo does.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "clock.h"
 #include "fixture.h"
 #include "music.h"
 #include "options.h"
@@ -51,6 +62,120 @@ std::set<std::string> listDir(const std::string& dir)
         closedir(d);
     }
     return names;
+}
+
+// Every path under dir with its kind and size, one a line, sorted: equal
+// listings mean nothing was made, removed or replaced.
+std::string treeOf(const std::string& dir)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const auto status = it->symlink_status(ec);
+        std::string line = it->path().string().substr(dir.size()) + " " + std::to_string(int(status.type()));
+        if (status.type() == std::filesystem::file_type::regular) line += " " + std::to_string(it->file_size(ec));
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+}
+
+// Recording scenes of the given lengths: each prints "draw ..." for a frame.
+std::vector<capture::SceneEntry> recordingScenes(const std::vector<long>& lengths)
+{
+    std::vector<capture::SceneEntry> scenes;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const int id = static_cast<int>(i);
+        const long ms = lengths[i];
+        scenes.push_back({"Rec", ms, [id, ms](tio::Manager*) -> tdm::Scenebase* {
+                              return new fixture::RecordingScene(id, ms);
+                          }});
+    }
+    return scenes;
+}
+
+// Runs fn in a child process with its standard output and error going to the
+// file outPath; the caller waits for it.
+pid_t startInChild(const std::function<void()>& fn, const std::string& outPath)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        close(out);
+        fn();
+        _exit(testsupport::kReturned);
+    }
+    return pid;
+}
+
+// Waits until path exists. False when the process pid ended first or after a
+// minute (a capture that never reaches the stage).
+bool waitForFile(const std::string& path, pid_t pid)
+{
+    for (int i = 0; i < 60000; ++i) {
+        if (testsupport::fileExists(path)) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    return false;
+}
+
+// Waits for the end of pid. False (after killing it) when it still runs after
+// 30 s: a capture that does not stop.
+bool waitForExit(pid_t pid, int* status)
+{
+    for (int i = 0; i < 30000; ++i) {
+        if (waitpid(pid, status, WNOHANG) == pid) return true;
+        usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, status, 0);
+    return false;
+}
+
+// Mounts a tmpfs of `bytes` on dir, in a mount namespace of this process's
+// own: nothing outside sees it, and it goes with the process. "" on success,
+// else why it cannot.
+std::string mountSmallDisk(const std::string& dir, long bytes)
+{
+    static bool ownNamespace = false;
+    if (!ownNamespace) {
+        if (unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("mount --make-rprivate /: ") + std::strerror(errno);
+        ownNamespace = true;
+    }
+    const std::string options = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return std::string("mount -t tmpfs: ") + std::strerror(errno);
+    return "";
+}
+
+struct Unmount {
+    std::string dir;
+    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+};
+
+// Fills the file system of path with the file path, leaving about `room` bytes.
+void fillDisk(const std::string& path, long room)
+{
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(path.substr(0, path.rfind('/')).c_str(), &fs), 0);
+    const long size = static_cast<long>(fs.f_bavail * fs.f_bsize) - room;
+    ASSERT_GT(size, 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> zeros(static_cast<size_t>(size), 1);
+    ASSERT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+    ASSERT_EQ(std::fclose(f), 0);
 }
 
 // Lengths of the pattern scenes used below: a scene that lasts one frame sits
@@ -112,6 +237,8 @@ TEST_F(CaptureTest, ScenesGetTheTimeStepsOfTheSceneManagerForFixedFrames)
         const auto expected = expectedSteps(lengths, fps);
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_EQ(fixture::capturedFrames(r.out), static_cast<long>(got.size()));
+        // The demo's length as the time checks compute it from the lengths.
+        EXPECT_EQ(capture::framesOfScenes(lengths, fps), static_cast<long>(got.size()));
         for (size_t k = 0; k < got.size(); ++k) {
             SCOPED_TRACE("frame " + std::to_string(k));
             EXPECT_EQ(got[k].scene, expected[k].scene);
@@ -322,65 +449,283 @@ TEST_F(CaptureTest, SameScenesGiveTheSameFramesOnEveryRun)
     EXPECT_NE(digest("50"), first);
 }
 
-TEST_F(CaptureTest, ProblemsEndWithOneClearErrorAndLeaveNothingBehind)
+TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
 {
     mkdir(tmp.file("out").c_str(), 0755);
     tmp.write("a-file", "x");
+    mkfifo(tmp.file("fifo").c_str(), 0644);
+    mkfifo(tmp.file("fifo.png").c_str(), 0644);
     mkdir(tmp.file("empty-path").c_str(), 0755);
-    mkdir(tmp.file("no-module").c_str(), 0755);
-    fixture::writeDataDirectory(tmp.file("no-module"));
-    std::remove(tmp.file("no-module/tr-003.xm").c_str());
+    mkdir(tmp.file("bad-ffmpeg").c_str(), 0755);
+    tmp.write("bad-ffmpeg/ffmpeg", std::string("\x7f" "ELF but not a program", 22));
+    chmod(tmp.file("bad-ffmpeg/ffmpeg").c_str(), 0755);
+    auto dataWithModule = [&](const char* dir, const char* module) {
+        fixture::writeDataDirectory(tmp.file(dir));
+        std::remove(tmp.file(std::string(dir) + "/tr-003.xm").c_str());
+        if (module == nullptr) mkfifo(tmp.file(std::string(dir) + "/tr-003.xm").c_str(), 0644);
+        else if (*module) tmp.write(std::string(dir) + "/tr-003.xm", module);
+    };
+    dataWithModule("no-module", "");
+    dataWithModule("bad-module", "Extended Module: cut short");
+    dataWithModule("fifo-module", nullptr);
     mkdir(tmp.file("half").c_str(), 0755);
     mkdir(tmp.file("half/textures").c_str(), 0755);
+    // A FIFO among the frame names, a directory among the still names.
+    mkdir(tmp.file("frames").c_str(), 0755);
+    mkfifo(tmp.file("frames/frame-000002.png").c_str(), 0644);
+    mkdir(tmp.file("stills").c_str(), 0755);
+    mkdir(tmp.file("stills/at-0.100s.png").c_str(), 0755);
+
     const long frames = static_cast<long>(expectedSteps(kLengths, 25).size());
-    const std::string pastTheEnd =
-        "Error: --at 9.000s is past the end of the demo (" + capture::formatTime(frames * 1000000LL / 25) + ")";
+    const std::string length = capture::formatTime(frames * 1000000LL / 25);
+    const std::string firstPastTheEnd = timeOfFrame(frames, 25);
+    const std::string pastTheEnd = "--at " + capture::formatTime(frames * 1000000LL / 25) +
+                                   " is past the end of the demo (" + length + ")";
+    const std::string nowherePastTheEnd = "--at 99999.000s is past the end of the demo (" + length + ")";
+    // 600 s of demo with a frame every 0.1 s in one column.
+    const std::vector<long> tenMinutes = {600000};
 
     const struct {
         const char* what;
         std::vector<std::string> args;
-        const char* path;  // PATH for the run; "" keeps it
-        const char* message;
+        std::string message;                  // after "Error: "
+        const char* path = "";                // PATH for the run; "" keeps it
+        std::vector<long> lengths = kLengths;
     } cases[] = {
-        {"missing data", {"--data", tmp.file("nowhere"), "-o", tmp.file("out/a.mp4")}, "",
-         "Error: data directory not found: "},
-        {"not a data directory", {"--data", tmp.file("half"), "-o", tmp.file("out/a.mp4")}, "",
-         "Error: not a data directory of the demo: "},
-        {"no ffmpeg", {"--data", data(), "-o", tmp.file("out/a.mp4")}, "empty-path",
-         "Error: ffmpeg not found on the PATH: install Debian's ffmpeg package"},
-        {"no module", {"--data", tmp.file("no-module"), "-o", tmp.file("out/a.mp4")}, "",
-         "Error: music module not found: "},
-        {"video in a missing directory", {"--data", data(), "-o", tmp.file("nowhere/a.mp4")}, "",
-         "Error: cannot write the video: "},
-        {"video over a directory", {"--data", data(), "-o", tmp.file("out")}, "", "Error: cannot write the video: "},
-        {"frames under a file", {"--data", data(), "--frames", tmp.file("a-file/frames")}, "",
-         "Error: cannot write the frames: "},
-        {"still under a file", {"--data", data(), "--at", "0.1", "-o", tmp.file("a-file/x.png")}, "",
-         "Error: cannot write the picture: "},
-        {"sheet under a file", {"--data", data(), "--contact-sheet", tmp.file("a-file/s.png")}, "",
-         "Error: cannot write the contact sheet: "},
-        {"time past the end", {"--data", data(), "--at", "0.1", "--at", "9s", "-o", tmp.file("out")}, "",
-         pastTheEnd.c_str()},
-        {"bad argument", {"--data", data(), "--fps", "0"}, "", "Error: --fps takes a whole number"},
+        {"missing data", {"--data", tmp.file("nowhere"), "-o", tmp.file("out/a.mp4")}, "data directory not found: "},
+        {"not a data directory", {"--data", tmp.file("half"), "-o", tmp.file("out/a.mp4")},
+         "not a data directory of the demo: "},
+        {"no ffmpeg", {"-o", tmp.file("out/a.mp4")}, "ffmpeg not found on the PATH: install Debian's ffmpeg package",
+         "empty-path"},
+        {"ffmpeg that cannot run", {"-o", tmp.file("out/a.mp4")},
+         "cannot start " + tmp.file("bad-ffmpeg/ffmpeg") + ": Exec format error", "bad-ffmpeg"},
+        {"no module", {"--data", tmp.file("no-module"), "-o", tmp.file("out/a.mp4")},
+         "cannot load the music: " + tmp.file("no-module/tr-003.xm") + ": "},
+        {"broken module", {"--data", tmp.file("bad-module"), "-o", tmp.file("out/a.mp4")},
+         "cannot load the music: " + tmp.file("bad-module/tr-003.xm") + ": "},
+        {"module that is a FIFO", {"--data", tmp.file("fifo-module"), "-o", tmp.file("out/a.mp4")},
+         "cannot load the music: " + tmp.file("fifo-module/tr-003.xm") + " is a FIFO, not a regular file"},
+        {"video in a missing directory", {"-o", tmp.file("nowhere/a.mp4")}, "cannot write the video: "},
+        {"video over a directory", {"-o", tmp.file("out")},
+         "cannot write the video: " + tmp.file("out") + " exists and is a directory, not a regular file"},
+        {"video to a device", {"-o", "/dev/null"},
+         "cannot write the video: /dev/null exists and is a character device, not a regular file"},
+        {"video to a FIFO", {"-o", tmp.file("fifo"), "--no-audio"},
+         "cannot write the video: " + tmp.file("fifo") + " exists and is a FIFO, not a regular file"},
+        {"still to a FIFO", {"--at", "0.1", "-o", tmp.file("fifo.png")},
+         "cannot write the picture: " + tmp.file("fifo.png") + " exists and is a FIFO, not a regular file"},
+        {"stills to a device", {"--at", "0.1", "-o", "/dev/null"},
+         "cannot write the pictures: /dev/null exists and is a character device, not a directory"},
+        {"sheet to a device", {"--contact-sheet", "/dev/null"},
+         "cannot write the contact sheet: /dev/null exists and is a character device, not a regular file"},
+        {"a FIFO among the frames", {"--frames", tmp.file("frames")},
+         "cannot write the frames: " + tmp.file("frames/frame-000002.png") + " exists and is a FIFO"},
+        {"a directory among the stills", {"--at", "0.1", "--at", "0.2", "-o", tmp.file("stills")},
+         "cannot write the pictures: " + tmp.file("stills/at-0.100s.png") + " exists and is a directory"},
+        {"frames under a file", {"--frames", tmp.file("a-file/frames")}, "cannot write the frames: "},
+        {"still under a file", {"--at", "0.1", "-o", tmp.file("a-file/x.png")}, "cannot write the picture: "},
+        {"sheet under a file", {"--contact-sheet", tmp.file("a-file/s.png")}, "cannot write the contact sheet: "},
+        {"the first time past the end", {"--at", "0.1", "--at", firstPastTheEnd, "-o", tmp.file("out")},
+         pastTheEnd},
+        {"a time far past the end", {"--at", "99999", "-o", tmp.file("out/x.png")}, nowherePastTheEnd},
+        {"sheet too large for a picture", {"--contact-sheet", tmp.file("out/s.png"), "--every", "0.1", "--columns", "1"},
+         "the contact sheet would be 184 x 876188 pixels for 6001 frames, larger than the 32767 pixels a side",
+         "", tenMinutes},
+        {"bad argument", {"--fps", "0"}, "--fps takes a whole number"},
+    };
+    const std::string before = treeOf(tmp.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string path = *c.path ? tmp.file(c.path) : "";
+        const ChildResult r = testsupport::runInChild(
+            [&] {
+                if (!path.empty()) setenv("PATH", path.c_str(), 1);
+                capture::runCapture(args, recordingScenes(c.lengths));
+            },
+            30.0);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        // One line, the error, and no frame drawn before it.
+        EXPECT_EQ(r.out.rfind("Error: " + c.message, 0), 0u) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        // Nothing made, nothing removed, nothing replaced: the FIFOs and
+        // devices are still what they were.
+        EXPECT_EQ(treeOf(tmp.path()), before);
+    }
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// What the stop-signal test holds a capture in: a stand-in for ffmpeg on the
+// PATH that writes its process id to $MARKS/pids and, as $HOLD says, never
+// reads its input, or reads all of it and then never ends (each a stage
+// whose end the capture waits for). "ready" appears in $MARKS once the stage
+// is reached. Otherwise it reads everything and writes its last argument.
+const char* const kHoldingFfmpeg = R"(#!/bin/sh
+for last; do :; done
+case " $* " in *" rawvideo "*) step=encode ;; *) step=mux ;; esac
+echo $$ >> "$MARKS/pids"
+case "$HOLD-$step" in
+  frames-encode|music-mux) : > "$MARKS/ready"; exec sleep 600 ;;
+  encoded-encode|muxed-mux) cat > /dev/null; : > "$MARKS/ready"; exec sleep 600 ;;
+esac
+cat > /dev/null
+echo made by a stand-in > "$last"
+)";
+
+// A scene that sends the process `signal` on its `at`-th frame and lasts long.
+struct RaisingScene : tdm::Scenebase {
+    RaisingScene(int signal, long at) : signal(signal), at(at) {}
+    int draw(long, float) override
+    {
+        if (frames++ == at) kill(getpid(), signal);
+        return 0;
+    }
+    int signal;
+    long at;
+    long frames = 0;
+};
+
+TEST_F(CaptureTest, StopSignalsAtEveryStageEndWith128PlusTheSignalAndLeaveNothing)
+{
+    mkdir(tmp.file("bin").c_str(), 0755);
+    tmp.write("bin/ffmpeg", kHoldingFfmpeg);
+    chmod(tmp.file("bin/ffmpeg").c_str(), 0755);
+    const std::string path = tmp.file("bin") + ":" + std::getenv("PATH");
+    // Stand-ins that this test process inherits when a capture leaves them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    const struct {
+        const char* stage;
+        std::vector<std::string> args;  // the output goes to out/
+        const char* hold;               // the stand-in's stage; "" for a scene that signals itself
+    } stages[] = {
+        {"rendering frames into ffmpeg", {"-o", "out/v.mp4"}, "frames"},
+        {"waiting for ffmpeg to encode the last frames", {"-o", "out/v.mp4"}, "encoded"},
+        {"rendering the music into ffmpeg", {"-o", "out/v.mp4"}, "music"},
+        {"waiting for ffmpeg to add the music", {"-o", "out/v.mp4"}, "muxed"},
+        {"writing a video without music", {"-o", "out/v.mp4", "--no-audio"}, ""},
+        {"writing PNG frames", {"--frames", "out/frames/all"}, ""},
+        {"writing stills", {"--at", "0", "--at", "0.1", "--at", "500", "-o", "out/stills"}, ""},
+        {"collecting a contact sheet", {"--contact-sheet", "out/sheet.png", "--every", "10"}, ""},
+    };
+    std::string timings;
+    for (const auto& stage : stages) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            const std::string what = std::string("SIG") + sigabbrev_np(signal) + " while " + stage.stage;
+            SCOPED_TRACE(what);
+            const TempDir run;
+            mkdir(run.file("out").c_str(), 0755);
+            mkdir(run.file("marks").c_str(), 0755);
+            // 20 s of demo at one frame a second: few frames, and more music
+            // than a pipe holds.
+            std::vector<std::string> args = {"--quiet", "--fps", *stage.hold ? "1" : "25", "--data", data()};
+            for (const std::string& a : stage.args) args.push_back(a.rfind("out", 0) == 0 ? run.file(a) : a);
+            std::vector<capture::SceneEntry> scenes = fixture::patternScenes({20000});
+            if (!*stage.hold) {
+                const int s = signal;
+                scenes = {{"Raising", 600000, [s](tio::Manager*) -> tdm::Scenebase* { return new RaisingScene(s, 6); }}};
+            }
+            const pid_t pid = startInChild([&] {
+                // As started from a terminal, whatever this test inherited.
+                for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, SIG_DFL);
+                setenv("PATH", path.c_str(), 1);
+                setenv("HOLD", stage.hold, 1);
+                setenv("MARKS", run.file("marks").c_str(), 1);
+                capture::runCapture(args, scenes);
+            }, run.file("stdout"));
+            if (*stage.hold) {
+                ASSERT_TRUE(waitForFile(run.file("marks/ready"), pid)) << testsupport::readFile(run.file("stdout"));
+                kill(pid, signal);
+            }
+            const auto signalled = std::chrono::steady_clock::now();
+            int status = 0;
+            ASSERT_TRUE(waitForExit(pid, &status)) << "still running";
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+            if (*stage.hold) timings += "  " + what + ": " + std::to_string(int(seconds * 1000)) + " ms\n";
+
+            const std::string out = testsupport::readFile(run.file("stdout"));
+            ASSERT_TRUE(WIFEXITED(status)) << out;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << out;
+            EXPECT_EQ(out.rfind(std::string("Stopped by SIG") + sigabbrev_np(signal) + ": ", 0), 0u) << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+            EXPECT_EQ(treeOf(run.file("out")), "") << "left behind";
+            // Every stand-in was killed and reaped by the capture: none is
+            // left running or unreaped for this process to inherit.
+            std::istringstream pids(testsupport::readFile(run.file("marks/pids")));
+            pid_t ffmpeg;
+            while (pids >> ffmpeg) {
+                errno = 0;
+                EXPECT_EQ(waitpid(ffmpeg, nullptr, WNOHANG), -1) << "ffmpeg " << ffmpeg << " was left";
+                EXPECT_EQ(errno, ECHILD);
+                if (errno != ECHILD) {
+                    kill(ffmpeg, SIGKILL);
+                    waitpid(ffmpeg, nullptr, 0);
+                }
+            }
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    std::printf("From the signal to the end of the capture:\n%s", timings.c_str());
+}
+
+TEST_F(CaptureTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    // nohup: the hangup comes and the capture carries on.
+    const std::string still = tmp.file("still.png");
+    const ChildResult r = testsupport::runInChild([&] {
+        std::signal(SIGHUP, SIG_IGN);
+        capture::runCapture({"--quiet", "--fps", "25", "--data", data(), "--at", "0.4", "-o", still},
+                            {{"Raising", 1000, [](tio::Manager*) -> tdm::Scenebase* { return new RaisingScene(SIGHUP, 3); }}});
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fixture::readPng(still).ok());
+}
+
+TEST_F(CaptureTest, AFullDiskEndsWithOneErrorAndLeavesOnlyWhatWasThere)
+{
+    const std::string disk = tmp.file("disk");
+    mkdir(disk.c_str(), 0755);
+    const std::string why = mountSmallDisk(disk, 1 << 20);
+    if (!why.empty()) GTEST_SKIP() << "needs a small tmpfs of its own, and cannot mount one: " << why;
+    const Unmount unmount{disk};
+
+    // The frames' pictures take about 5 KiB (two pages of the tmpfs).
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        long room;            // bytes left free
+        const char* message;  // after "Error: "
+    } cases[] = {
+        {"PNG frames", {"--frames", disk + "/frames"}, 12 * 1024, "cannot write a frame: "},
+        {"stills", {"--at", "0", "--at", "0.4", "--at", "0.8", "--at", "1.0", "-o", disk + "/stills"}, 12 * 1024,
+         "cannot write the picture: "},
+        {"one still", {"--at", "0.5", "-o", disk + "/still.png"}, 4 * 1024, "cannot write the picture: "},
+        {"contact sheet", {"--contact-sheet", disk + "/sheet.png", "--every", "0.1"}, 12 * 1024,
+         "cannot write the contact sheet: "},
+        {"video", {"-o", disk + "/v.mp4"}, 12 * 1024, "ffmpeg "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = c.args;
-        args.push_back("--quiet");
-        args.insert(args.end(), {"--fps", "25"});
-        const std::string path = *c.path ? tmp.file(c.path) : "";
-        const ChildResult r = testsupport::runInChild([&] {
-            if (!path.empty()) setenv("PATH", path.c_str(), 1);
-            capture::runCapture(args, fixture::patternScenes(kLengths));
-        });
+        std::remove((disk + "/ballast").c_str());
+        fillDisk(disk + "/ballast", c.room);
+        const std::string before = treeOf(disk);
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ChildResult r = capture(args, fixture::patternScenes(kLengths));
         EXPECT_TRUE(r.exited);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.rfind(std::string("Error: ") + c.message, 0), 0u) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        if (std::string(c.message) != "ffmpeg ") {
+            EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(treeOf(disk), before);
     }
-    // Nothing half-made was left: the one picture before the end of the demo
-    // is all that the "past the end" run wrote.
-    EXPECT_EQ(listDir(tmp.file("out")), std::set<std::string>{"at-0.100s.png"});
 }
 
 TEST_F(CaptureTest, FatalErrorWhileEncodingStopsFfmpegAndRemovesThePartialVideo)

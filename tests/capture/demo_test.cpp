@@ -140,6 +140,25 @@ TEST(DemoCapture, FramesAtChosenTimesEqualTheScenesDrivenDirectly)
     }
 }
 
+TEST(DemoCapture, TheDemosLengthIsKnownBeforeTheFirstFrame)
+{
+    const DirectRun& direct = directRun();
+    ASSERT_EQ(direct.failure, "");
+    testsupport::TempDir out;
+    // The first time past the last frame is refused before anything renders...
+    const ChildResult past = runCapture({"--quiet", "--fps", std::to_string(kFps), "--at", timeOfFrame(direct.frames),
+                                         "--at", "1", "-o", out.path()});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.out, "Error: --at " + capture::formatTime(direct.frames * 1000000LL / kFps) +
+                            " is past the end of the demo (" + capture::formatTime(direct.frames * 1000000LL / kFps) +
+                            ")\n");
+    // ...and the last frame is there.
+    const ChildResult last = runCapture({"--quiet", "--fps", std::to_string(kFps), "--at", timeOfFrame(direct.frames - 1),
+                                         "-o", out.file("last.png")});
+    EXPECT_EQ(last.status, 0) << last.out;
+    EXPECT_EQ(fixture::capturedFrames(last.out), direct.frames);
+}
+
 // RMS of the left + right mix in windows of 20 ms.
 std::vector<double> envelope(const std::vector<int16_t>& stereo, size_t windows)
 {

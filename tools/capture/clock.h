@@ -6,6 +6,8 @@
 // machine that presents one frame every 1000 / fps milliseconds.
 #pragma once
 
+#include <vector>
+
 namespace capture {
 
 class Clock {
@@ -32,5 +34,10 @@ private:
 
 // The process-wide clock the capture's tio::Timer reads.
 Clock& clock();
+
+// How many frames the scene manager shows on this clock at fps for scenes of
+// these lengths in milliseconds: each scene ends on its first frame with
+// t >= its length, the next one begins on the frame after.
+long framesOfScenes(const std::vector<long>& lengthsMs, int fps);
 
 }  // namespace capture

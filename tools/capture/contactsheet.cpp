@@ -1,11 +1,13 @@
 #include "contactsheet.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-#include "files.h"
 #include "options.h"
 #include "session.h"
+#include "signals.h"
 
 namespace capture {
 
@@ -52,6 +54,24 @@ std::string clockText(long long us)
     return buffer;
 }
 
+// Where cairo writes the PNG: a file, with the system's reason kept when a
+// write fails (a full disk), and given up at a stop signal.
+struct PngStream {
+    FILE* file;
+    std::string error;
+};
+
+cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length)
+{
+    PngStream* stream = static_cast<PngStream*>(closure);
+    if (stopSignal()) return CAIRO_STATUS_WRITE_ERROR;
+    if (std::fwrite(data, 1, length, stream->file) != length) {
+        stream->error = std::strerror(errno);
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
 void text(cairo_t* cr, double x, double y, const std::string& s, bool alignRight)
 {
     cairo_text_extents_t e;
@@ -72,10 +92,27 @@ ContactSheet::~ContactSheet()
     for (auto& c : cells) cairo_surface_destroy(c.thumb);
 }
 
-void ContactSheet::prepare()
+void ContactSheet::sizeFor(long count, long* width, long* height) const
 {
+    const long cols = count < columns ? (count > 0 ? count : 1) : columns;
+    const long rows = (count + cols - 1) / cols;
+    *width = 2 * kMargin + cols * kThumbWidth + (cols - 1) * kGap;
+    *height = kMargin + kHeader + rows * (kThumbHeight + kLabel) + (rows > 0 ? (rows - 1) * kGap : 0) + kMargin;
+}
+
+void ContactSheet::prepare(long frames)
+{
+    long count = 0;
+    while (frameOf(count) < frames) ++count;
+    long width = 0, height = 0;
+    sizeFor(count, &width, &height);
+    if (width > kMaxSide || height > kMaxSide) {
+        fail("the contact sheet would be " + std::to_string(width) + " x " + std::to_string(height) + " pixels for " +
+             std::to_string(count) + " frames, larger than the " + std::to_string(kMaxSide) +
+             " pixels a side it can have: give a longer --every or more --columns");
+    }
     std::string why;
-    if (!checkWritableFile(path, &why)) fail("cannot write the contact sheet: " + why);
+    if (!checkNewFile(path, &why)) fail("cannot write the contact sheet: " + why);
 }
 
 long ContactSheet::frameOf(long n) const
@@ -98,12 +135,18 @@ void ContactSheet::finish(long frames)
 {
     const int count = static_cast<int>(cells.size());
     const int cols = count < columns ? (count > 0 ? count : 1) : columns;
-    const int rows = (count + cols - 1) / cols;
     const int cellH = kThumbHeight + kLabel;
-    const int width = 2 * kMargin + cols * kThumbWidth + (cols - 1) * kGap;
-    const int height = kMargin + kHeader + rows * cellH + (rows > 0 ? (rows - 1) * kGap : 0) + kMargin;
+    long width = 0, height = 0;
+    sizeFor(count, &width, &height);
 
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                                        static_cast<int>(height));
+    if (cairo_surface_status(sheet) != CAIRO_STATUS_SUCCESS) {
+        const std::string reason = cairo_status_to_string(cairo_surface_status(sheet));
+        cairo_surface_destroy(sheet);
+        fail("cannot make the contact sheet (" + std::to_string(width) + " x " + std::to_string(height) +
+             "): " + reason);
+    }
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.09, 0.09, 0.11);
     cairo_paint(cr);
@@ -130,10 +173,33 @@ void ContactSheet::finish(long frames)
         text(cr, x + kThumbWidth, y + kThumbHeight + 13, clockText(cells[i].timeUs), true);
     }
     cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(sheet, path.c_str());
+
+    std::string why;
+    if (!pending.create(path, &why)) {
+        cairo_surface_destroy(sheet);
+        fail("cannot write the contact sheet: " + why);
+    }
+    PngStream stream{std::fopen(pending.path().c_str(), "wb"), ""};
+    if (!stream.file) {
+        cairo_surface_destroy(sheet);
+        fail("cannot write the contact sheet: " + path + ": " + std::strerror(errno));
+    }
+    const cairo_status_t status = cairo_surface_write_to_png_stream(sheet, writeToStream, &stream);
     cairo_surface_destroy(sheet);
-    if (status != CAIRO_STATUS_SUCCESS)
-        fail("cannot write the contact sheet: " + path + ": " + cairo_status_to_string(status));
+    bool closed = std::fflush(stream.file) == 0;
+    if (!closed && stream.error.empty()) stream.error = std::strerror(errno);
+    closed = std::fclose(stream.file) == 0 && closed;
+    if (!closed && stream.error.empty()) stream.error = std::strerror(errno);
+    if (status != CAIRO_STATUS_SUCCESS || !closed) {
+        fail("cannot write the contact sheet: " + path + ": " +
+             (stream.error.empty() ? cairo_status_to_string(status) : stream.error));
+    }
+    if (!pending.commit(&why)) fail("cannot write the contact sheet: " + why);
+}
+
+void ContactSheet::abort()
+{
+    pending.discard();
 }
 
 std::string ContactSheet::describe() const

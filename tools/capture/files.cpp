@@ -5,16 +5,86 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace capture {
 
-bool makeDirectories(const std::string& directory, std::string* error)
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Directories refuse new files for reasons access() does not always see
+// (a read-only mount, no inodes left): make one and remove it.
+bool takesNewFiles(const std::string& directory, std::string* error)
+{
+    PendingFile probe;
+    return probe.create(directory + "/.demo-capture-probe", error);
+}
+
+}  // namespace
+
+std::string nonRegularKind(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool checkNewFile(const std::string& path, std::string* error)
+{
+    const std::string kind = nonRegularKind(path);
+    if (!kind.empty()) {
+        *error = path + " exists and is " + kind + ", not a regular file";
+        return false;
+    }
+    const std::string directory = parentOf(path);
+    if (!isDirectory(directory)) {
+        *error = directory + ": no such directory";
+        return false;
+    }
+    return takesNewFiles(directory, error);
+}
+
+bool checkNewDirectory(const std::string& directory, std::string* error)
+{
+    std::string existing = directory;
+    struct stat st;
+    while (stat(existing.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            *error = existing + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string up = parentOf(existing);
+        if (up == existing) break;
+        existing = up;
+    }
+    if (!isDirectory(existing)) {
+        const std::string kind = nonRegularKind(existing);
+        *error = existing + " exists and is " + (kind.empty() ? "a file" : kind) + ", not a directory";
+        return false;
+    }
+    return takesNewFiles(existing, error);
+}
+
+bool makeDirectories(const std::string& directory, std::vector<std::string>* made, std::string* error)
 {
     for (size_t i = 1; i <= directory.size(); ++i) {
         if (i < directory.size() && directory[i] != '/') continue;
         const std::string part = directory.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (mkdir(part.c_str(), 0777) == 0) {
+            made->push_back(part);
+        } else if (errno != EEXIST) {
             *error = part + ": " + std::strerror(errno);
             return false;
         }
@@ -26,42 +96,62 @@ bool makeDirectories(const std::string& directory, std::string* error)
     return true;
 }
 
-bool checkWritableFile(const std::string& path, std::string* error)
+void removeDirectories(std::vector<std::string>* made)
 {
-    if (isDirectory(path)) {
-        *error = path + ": is a directory";
+    for (auto it = made->rbegin(); it != made->rend(); ++it) rmdir(it->c_str());
+    made->clear();
+}
+
+bool PendingFile::create(const std::string& finalPath, std::string* error)
+{
+    discard();
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            finalPath + ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            temporary = name;
+            final = finalPath;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *error = name + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    *error = finalPath + ": no free temporary name beside it";
+    return false;
+}
+
+bool PendingFile::commit(std::string* error)
+{
+    const std::string kind = nonRegularKind(final);
+    if (!kind.empty()) {
+        *error = final + " exists and is " + kind + ", not a regular file";
+        discard();
         return false;
     }
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd < 0) {
-        *error = path + ": " + std::strerror(errno);
+    if (std::rename(temporary.c_str(), final.c_str()) != 0) {
+        *error = final + ": " + std::strerror(errno);
+        discard();
         return false;
     }
-    close(fd);
-    if (!existed) unlink(path.c_str());
+    temporary.clear();
     return true;
 }
 
-bool checkWritableDirectory(const std::string& directory, std::string* error)
+void PendingFile::discard()
 {
-    if (!isDirectory(directory)) {
-        *error = directory + ": not a directory";
-        return false;
-    }
-    return checkWritableFile(directory + "/.demo-capture-probe", error);
+    if (!temporary.empty()) unlink(temporary.c_str());
+    temporary.clear();
 }
 
 bool isDirectory(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isReadableFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 bool endsWith(const std::string& s, const std::string& tail)

@@ -1,19 +1,66 @@
-// Small file-system checks shared by the sinks.
+// File-system work shared by the sinks. An output path is only ever a regular
+// file or a directory: what exists under it as anything else (a device, a
+// FIFO, a socket) is refused before anything is rendered and is never opened,
+// written or replaced. New files are written under a temporary name beside
+// their final path and moved there when complete, so that no reader sees a
+// cut-off file and a failure can remove everything it began.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace capture {
 
-// Creates directory and its missing parents. Returns false with the reason.
-bool makeDirectories(const std::string& directory, std::string* error);
-// True when a file can be created or overwritten at path; a file that did not
-// exist before is removed again. Returns false with the reason.
-bool checkWritableFile(const std::string& path, std::string* error);
-// True when files can be created in directory.
-bool checkWritableDirectory(const std::string& directory, std::string* error);
+// What a path is when it exists and is not a regular file ("a directory", "a
+// FIFO", "a character device", ...); "" when it is a regular file or does not
+// exist. Links are followed.
+std::string nonRegularKind(const std::string& path);
+
+// True when a file can be made at path: the path is a regular file or does
+// not exist, and its directory takes new files. False with the reason.
+bool checkNewFile(const std::string& path, std::string* error);
+
+// True when directory exists and takes new files, or can be made: the
+// nearest part of the path that exists is a directory that takes new files.
+// Makes nothing. False with the reason.
+bool checkNewDirectory(const std::string& directory, std::string* error);
+
+// Makes directory and its missing parents, adding each one it made to *made
+// (outermost first). Returns false with the reason.
+bool makeDirectories(const std::string& directory, std::vector<std::string>* made, std::string* error);
+// Removes the directories of *made that are empty, innermost first, and
+// empties the list: what makeDirectories added and nothing else filled.
+void removeDirectories(std::vector<std::string>* made);
+
+// A file written under a temporary name beside its final path
+// ("PATH.part-<pid>-<n>") and moved to the path when complete. The fatal path
+// does not run destructors: an owner that can fail calls discard() when it is
+// aborted.
+class PendingFile {
+public:
+    PendingFile() = default;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() { discard(); }
+
+    // Makes an empty file under a new temporary name beside finalPath (with
+    // the permissions a new file gets). False with the reason.
+    bool create(const std::string& finalPath, std::string* error);
+    // The temporary name to write to ("" when none is pending).
+    const std::string& path() const { return temporary; }
+    // Moves the file to its final path, replacing a regular file there.
+    // Refuses, and removes the file, when the final path has become anything
+    // else. False with the reason.
+    bool commit(std::string* error);
+    // Removes the temporary file, if one is pending.
+    void discard();
+
+private:
+    std::string temporary;
+    std::string final;
+};
+
 bool isDirectory(const std::string& path);
-bool isReadableFile(const std::string& path);
 bool endsWith(const std::string& s, const std::string& tail);
 
 }  // namespace capture

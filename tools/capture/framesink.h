@@ -1,7 +1,8 @@
 // Where captured frames go. The session hands every frame to one sink, in
 // order, right after the scene manager has presented it; the sink writes a
-// video, PNG files or a contact sheet. Every failure is fatal (ts::error), and
-// a process that ends before the capture is finished calls abort.
+// video, PNG files or a contact sheet. Every failure is fatal (fail() in
+// session.h), and any end of the process before the capture is complete (a
+// failure, a stop signal) calls abort, which removes whatever the sink began.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -23,12 +24,15 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
 
-    // Before anything is loaded: checks that the output can be written and
-    // that the tools it needs are there.
-    virtual void prepare() {}
+    // Before anything is loaded or rendered: checks everything that can be
+    // checked (the output paths, the tools and the music it needs, requested
+    // times against the demo's length of `frames` frames, computed from the
+    // scenes' lengths) and fails at once. Makes nothing.
+    virtual void prepare(long frames) { (void)frames; }
     // Right before the first frame.
     virtual void begin() {}
-    // Every frame, in order. image is the back buffer: read it, keep no pointer.
+    // Every frame, in order. image is the frame (640 x 480, or the output size
+    // when it is scaled): read it, keep no pointer.
     virtual void frame(const FrameInfo& info, SDL_Surface* image) = 0;
     // True once the sink needs no later frame: the capture ends early.
     virtual bool complete() const { return false; }
@@ -37,7 +41,8 @@ public:
     // After the last frame (the demo's or the one complete() waited for).
     virtual void finish(long frames) { (void)frames; }
     // The process ends before finish has completed: stop helpers, remove
-    // partial files. May follow a finish that failed half way.
+    // partial files and whatever was begun. May come at any point after
+    // prepare, a finish that failed half way included.
     virtual void abort() {}
     // What was written, for the closing line ("" for nothing).
     virtual std::string describe() const = 0;

@@ -2,9 +2,7 @@
 
 #include <mikmod.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "files.h"
 
 namespace capture {
 
@@ -14,15 +12,15 @@ namespace {
 // SDL_mixer restarts it between its mixing chunks.
 constexpr long kBlockFrames = 512;
 
-void putLe(std::string& s, uint32_t v, int bytes)
+// libmikmod set up as SDL_mixer sets it up, with the module loaded; nullptr
+// with the reason when it cannot be.
+MODULE* load(const std::string& path, std::string* error)
 {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
-
-bool renderModule(const std::string& path, long frames, std::vector<int16_t>* samples, std::string* error)
-{
+    const std::string kind = nonRegularKind(path);
+    if (!kind.empty()) {
+        *error = path + " is " + kind + ", not a regular file";
+        return nullptr;
+    }
     static bool registered = false;
     if (!registered) {
         MikMod_RegisterDriver(&drv_nos);
@@ -38,14 +36,38 @@ bool renderModule(const std::string& path, long frames, std::vector<int16_t>* sa
     md_reverb = 0;
     if (MikMod_Init(const_cast<char*>(""))) {
         *error = std::string("libmikmod: ") + MikMod_strerror(MikMod_errno);
-        return false;
+        return nullptr;
     }
     MODULE* module = Player_Load(const_cast<char*>(path.c_str()), 64, 0);
     if (!module) {
         *error = path + ": " + MikMod_strerror(MikMod_errno);
         MikMod_Exit();
-        return false;
+        return nullptr;
     }
+    return module;
+}
+
+void unload(MODULE* module)
+{
+    Player_Free(module);
+    MikMod_Exit();
+}
+
+}  // namespace
+
+bool checkModule(const std::string& path, std::string* error)
+{
+    MODULE* module = load(path, error);
+    if (!module) return false;
+    unload(module);
+    return true;
+}
+
+bool renderModule(const std::string& path, long frames, const std::function<bool(const int16_t*, long)>& take,
+                  std::string* error)
+{
+    MODULE* module = load(path, error);
+    if (!module) return false;
     // SDL_mixer's settings: no wrap, no backward jumps; it repeats the module
     // itself from position 0 with the module's initial speed and tempo.
     module->extspd = 1;
@@ -54,47 +76,32 @@ bool renderModule(const std::string& path, long frames, std::vector<int16_t>* sa
     module->loop = 0;
     Player_Start(module);
 
-    samples->assign(static_cast<size_t>(frames) * 2, 0);
-    long done = 0;
-    while (done < frames) {
+    int16_t block[kBlockFrames * 2];
+    bool taken = true;
+    for (long done = 0; taken && done < frames;) {
         if (!Player_Active()) Player_SetPosition(0);
         const long n = frames - done < kBlockFrames ? frames - done : kBlockFrames;
-        VC_WriteBytes(reinterpret_cast<SBYTE*>(samples->data() + done * 2), static_cast<ULONG>(n * 4));
+        VC_WriteBytes(reinterpret_cast<SBYTE*>(block), static_cast<ULONG>(n * 4));
+        taken = take(block, n);
         done += n;
     }
     Player_Stop();
-    Player_Free(module);
-    MikMod_Exit();
-    return true;
+    unload(module);
+    if (!taken) error->clear();
+    return taken;
 }
 
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int rate, std::string* error)
+bool renderModule(const std::string& path, long frames, std::vector<int16_t>* samples, std::string* error)
 {
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string header = "RIFF";
-    putLe(header, 36 + dataBytes, 4);
-    header += "WAVEfmt ";
-    putLe(header, 16, 4);
-    putLe(header, 1, 2);  // PCM
-    putLe(header, 2, 2);  // stereo
-    putLe(header, static_cast<uint32_t>(rate), 4);
-    putLe(header, static_cast<uint32_t>(rate) * 4, 4);
-    putLe(header, 4, 2);
-    putLe(header, 16, 2);
-    header += "data";
-    putLe(header, dataBytes, 4);
-
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    // The samples are already little-endian on the machines we build for.
-    ok = ok && std::fwrite(samples.data(), 2, samples.size(), f) == samples.size();
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) *error = path + ": " + std::strerror(errno);
-    return ok;
+    samples->clear();
+    samples->reserve(static_cast<size_t>(frames) * 2);
+    return renderModule(
+        path, frames,
+        [samples](const int16_t* block, long n) {
+            samples->insert(samples->end(), block, block + n * 2);
+            return true;
+        },
+        error);
 }
 
 }  // namespace capture

@@ -253,7 +253,19 @@ const char* usageText()
            "  --preset NAME          x264 speed preset, ultrafast ... veryslow (default medium)\n"
            "  --digest               print a digest of every frame's pixels at the end\n"
            "  --quiet                no progress bar\n"
-           "  -h, --help             this text\n";
+           "  -h, --help             this text\n"
+           "\n"
+           "Requested times, the contact sheet's size, the music and the output paths are\n"
+           "checked before the first frame. Outputs are regular files (and directories\n"
+           "for --frames and --at): a device, FIFO or socket in their place is refused,\n"
+           "never written or replaced. Every file appears only when it is complete.\n"
+           "\n"
+           "SIGINT (Ctrl-C), SIGTERM, SIGHUP and SIGQUIT stop a capture at once, at any\n"
+           "step: ffmpeg is killed and what the capture had begun is removed. One that was\n"
+           "ignored when the program started (nohup) stays ignored.\n"
+           "\n"
+           "Exit status: 0 when the output is complete, 1 after an error (one \"Error:\"\n"
+           "line), 128 + N when stopped by signal N (130 for SIGINT, 143 for SIGTERM).\n";
 }
 
 }  // namespace capture

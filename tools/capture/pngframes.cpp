@@ -1,8 +1,9 @@
 #include "pngframes.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
-#include "files.h"
 #include "pngwriter.h"
 #include "session.h"
 
@@ -10,19 +11,42 @@ namespace capture {
 
 PngFrames::PngFrames(const std::string& directory) : directory(directory) {}
 
-void PngFrames::prepare()
+std::string PngFrames::pathOf(long index) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06ld.png", index);
+    return directory + name;
+}
+
+void PngFrames::prepare(long frames)
 {
     std::string why;
-    if (!makeDirectories(directory, &why) || !checkWritableDirectory(directory, &why))
-        fail("cannot write the frames: " + why);
+    if (!checkNewDirectory(directory, &why)) fail("cannot write the frames: " + why);
+    for (long k = 0; k < frames; ++k) {
+        const std::string kind = nonRegularKind(pathOf(k));
+        if (!kind.empty()) fail("cannot write the frames: " + pathOf(k) + " exists and is " + kind + ", not a regular file");
+    }
+}
+
+void PngFrames::begin()
+{
+    std::string why;
+    if (!makeDirectories(directory, &madeDirectories, &why)) fail("cannot write the frames: " + why);
 }
 
 void PngFrames::frame(const FrameInfo& info, SDL_Surface* image)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06ld.png", info.index);
     std::string why;
-    if (!writePng(image, directory + name, &why)) fail("cannot write a frame: " + why);
+    if (!writePngFile(image, pathOf(info.index), &pending, &why)) fail("cannot write a frame: " + why);
+    written = info.index + 1;
+}
+
+void PngFrames::abort()
+{
+    pending.discard();
+    for (long k = 0; k < written; ++k) unlink(pathOf(k).c_str());
+    written = 0;
+    removeDirectories(&madeDirectories);
 }
 
 std::string PngFrames::describe() const

@@ -13,13 +13,35 @@ namespace capture {
 namespace {
 
 struct WriteState {
+    FILE* file;
     std::string error;
 };
 
 void onPngError(png_structp png, png_const_charp message)
 {
-    static_cast<WriteState*>(png_get_error_ptr(png))->error = message;
+    WriteState* state = static_cast<WriteState*>(png_get_error_ptr(png));
+    if (state->error.empty()) state->error = message;
     png_longjmp(png, 1);
+}
+
+// libpng's own writer says only "Write Error": keep the system's reason (a
+// full disk, say).
+void onPngWrite(png_structp png, png_bytep bytes, png_size_t size)
+{
+    WriteState* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    if (std::fwrite(bytes, 1, size, state->file) != size) {
+        state->error = std::strerror(errno);
+        png_error(png, state->error.c_str());
+    }
+}
+
+void onPngFlush(png_structp png)
+{
+    WriteState* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    if (std::fflush(state->file) != 0) {
+        state->error = std::strerror(errno);
+        png_error(png, state->error.c_str());
+    }
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
@@ -30,16 +52,16 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        *error = path + ": " + std::strerror(errno);
+        *error = std::strerror(errno);
         return false;
     }
-    WriteState state;
+    WriteState state{file, ""};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
-        *error = path + ": out of memory";
+        *error = "out of memory";
         return false;
     }
     const int w = surface->w;
@@ -48,10 +70,10 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        *error = path + ": " + state.error;
+        *error = state.error;
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &state, onPngWrite, onPngFlush);
     // Frames are written by the thousand: fast compression, small enough files.
     png_set_compression_level(png, 3);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -71,11 +93,25 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        *error = path + ": " + std::strerror(errno);
+    bool written = std::fflush(file) == 0;
+    const int flushErrno = written ? 0 : errno;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        *error = std::strerror(flushErrno ? flushErrno : errno);
         return false;
     }
     return true;
+}
+
+bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFile* pending, std::string* error)
+{
+    if (!pending->create(path, error)) return false;
+    if (!writePng(surface, pending->path(), error)) {
+        *error = path + ": " + *error;
+        pending->discard();
+        return false;
+    }
+    return pending->commit(error);
 }
 
 }  // namespace capture

@@ -7,9 +7,17 @@
 
 #include <string>
 
+#include "files.h"
+
 namespace capture {
 
-// Returns false with the reason in *error when the file cannot be written.
+// Returns false with the reason (without the path) in *error when the file
+// cannot be written.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* error);
+
+// Writes the picture to path through pending: under a temporary name, moved
+// to path when complete. Returns false with "PATH: reason"; the temporary file
+// is then gone or, after a fatal end, pending's to discard.
+bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFile* pending, std::string* error);
 
 }  // namespace capture

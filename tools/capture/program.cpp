@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "clock.h"
 #include "contactsheet.h"
 #include "files.h"
 #include "options.h"
@@ -12,6 +13,7 @@
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
 #include "session.h"
+#include "signals.h"
 #include "stills.h"
 #include "tdm/manager.h"
 #include "videosink.h"
@@ -40,6 +42,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
 void runCapture(const std::vector<std::string>& args, const std::vector<SceneEntry>& scenes)
 {
     ts::warning.echo = true;
+    catchStopSignals();
 
     Options options;
     std::string why;
@@ -63,8 +66,14 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
         if (!isDirectory(dir)) ts::error.add("not a data directory of the demo: " + dir + " is missing");
     }
 
+    std::vector<long> lengths;
+    for (const SceneEntry& entry : scenes) lengths.push_back(entry.nominalMs);
+    const long frames = framesOfScenes(lengths, options.fps);
+
     std::unique_ptr<FrameSink> sink = makeSink(options);
-    sink->prepare();
+    Session session(sink.get(), options.fps, frames, options.progress, options.digest);
+    sink->prepare(frames);
+    stopIfSignalled();
 
     // The sound object stays off: its "Sound not used!" warning would only
     // confuse, as the music is rendered into the video instead.
@@ -77,14 +86,17 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     devices.video->init();
     devices.video->blitToScreen(devices.texture->get("loading"), 320, 240, 0, 0, -1.0f, true);
     devices.video->update();
-    for (const char* sub : kPictureDirectories) devices.texture->loadAll((textures + "/" + sub).c_str());
+    for (const char* sub : kPictureDirectories) {
+        stopIfSignalled();
+        devices.texture->loadAll((textures + "/" + sub).c_str());
+    }
 
     tdm::Manager loop(&devices);
-    Session session(sink.get(), options.fps, options.progress, options.digest);
     std::vector<std::unique_ptr<tdm::Scenebase>> built;
     for (const SceneEntry& entry : scenes) {
+        stopIfSignalled();
         built.emplace_back(entry.make(&devices));
-        session.addScene(entry.name, entry.nominalMs, built.back().get());
+        session.addScene(entry.name, built.back().get());
     }
     session.run(&loop, devices.video);
 }

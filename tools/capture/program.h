@@ -15,13 +15,15 @@ namespace capture {
 
 struct SceneEntry {
     std::string name;     // for labels
-    long nominalMs;       // expected length, for the progress bar
+    long nominalMs;       // its length: it ends on its first frame with t >= nominalMs
     std::function<tdm::Scenebase*(tio::Manager*)> make;  // called once, after the pictures are loaded
 };
 
 // Parses args (without the program name) and captures the scenes. Never
 // returns: exit status 0 when the output is complete (or after --help), 1 on
-// any error, with an "Error: " line.
+// any error, with an "Error: " line, 128 + the signal number after SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT. Whatever the capture had begun is removed when
+// it does not complete.
 [[noreturn]] void runCapture(const std::vector<std::string>& args, const std::vector<SceneEntry>& scenes);
 
 }  // namespace capture

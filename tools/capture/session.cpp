@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "services/errormanager.h"
 #include "services/shutdownmanager.h"
+#include "signals.h"
 
 namespace capture {
 
@@ -36,8 +37,21 @@ double cpuSeconds()
 
 void fail(const std::string& text)
 {
+    stopIfSignalled();
     if (active) active->progress.clear();
     ts::error.add(text);
+}
+
+void stopIfSignalled()
+{
+    static bool stopping = false;
+    const int signal = stopSignal();
+    if (signal == 0 || stopping) return;
+    stopping = true;
+    if (active) active->progress.clear();
+    std::printf("Stopped by %s: the capture is not complete, and what it had begun is removed\n", signalName(signal));
+    std::fflush(stdout);
+    ts::shutdown.run(128 + signal);
 }
 
 // Passes draw through to the scene and notes what it was given and returned.
@@ -61,34 +75,33 @@ private:
     tdm::Scenebase* inner;
 };
 
-Session::Session(FrameSink* sink, int fps, bool showProgress, bool digest)
-    : sink(sink), fps(fps), digest(digest), progress(showProgress)
+Session::Session(FrameSink* sink, int fps, long frames, bool showProgress, bool digest)
+    : sink(sink), fps(fps), demoFrames(frames), digest(digest), progress(showProgress)
 {
+    active = this;
+    ts::shutdown.add(onShutdown);
 }
 
 Session::~Session() = default;
 
-void Session::addScene(const std::string& name, long nominalMs, tdm::Scenebase* s)
+void Session::addScene(const std::string& name, tdm::Scenebase* s)
 {
     taps.push_back(std::make_unique<Tap>(this, static_cast<int>(taps.size()), s));
     names.push_back(name);
-    nominalUs += static_cast<long long>(nominalMs) * 1000;
 }
 
 void Session::run(tdm::Manager* loop, tio::Video* screen)
 {
     video = screen;
-    active = this;
-    // Registered after the video's SDL_Quit, so it runs before it.
-    ts::shutdown.add(onShutdown);
     for (auto& tap : taps) loop->add(tap.get());
     loop->setFrameHook(frameHook, this);
 
     clock().setRate(fps);
+    const long long demoUs = static_cast<long long>(demoFrames) * 1000000 / fps;
     const long long needed = sink->lastNeededUs();
-    progress.start(needed >= 0 && needed < nominalUs ? needed : nominalUs);
-    sink->begin();
+    progress.start(needed >= 0 && needed < demoUs ? needed : demoUs);
     state = State::Running;
+    sink->begin();
     startedSeconds = wallSeconds();
     startedCpuSeconds = cpuSeconds();
     loop->runall();
@@ -101,6 +114,7 @@ void Session::frameHook(void* context)
 
 void Session::onFrame()
 {
+    stopIfSignalled();
     SDL_Surface* image = video->backbuffer;
     const FrameInfo info{frames, static_cast<long long>(frames) * 1000000 / fps, scene, &names[scene], t, f};
     if (digest) {
@@ -152,7 +166,7 @@ void Session::finishCapture()
 void Session::onShutdown()
 {
     Session* s = active;
-    if (!s || s->state == State::Done || s->state == State::Idle) return;
+    if (!s || s->state == State::Done) return;
     s->progress.clear();
     s->state = State::Done;
     s->sink->abort();

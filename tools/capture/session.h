@@ -4,7 +4,8 @@
 // frame hook, called once per pass after the frame is presented, hands the
 // frame to the sink and steps the clock by one frame. The process ends as the
 // demo does, through ts::shutdown: after the last scene the hook has already
-// finished the output; any earlier end (a fatal error) aborts it.
+// finished the output; any earlier end (a fatal error, a stop signal) aborts
+// it.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +22,27 @@
 namespace capture {
 
 // The fatal path of the capture: takes the progress bar off the terminal line,
-// then reports through ts::error (status 1, shutdown callbacks).
+// then reports through ts::error (status 1, shutdown callbacks). After a stop
+// signal a failure is its consequence (ffmpeg got the signal too, a wait gave
+// up): the capture stops as stopIfSignalled does instead.
 [[noreturn]] void fail(const std::string& text);
+
+// Ends the process when a stop signal has come (signals.h): "Stopped by
+// SIGINT ..." on standard output, the shutdown callbacks (the sink removes
+// what it began), exit status 128 + the signal number. Returns otherwise, and
+// while the process is already ending.
+void stopIfSignalled();
 
 class Session {
 public:
-    Session(FrameSink* sink, int fps, bool showProgress, bool digest);
+    // From now on any end of the process before the capture is complete
+    // aborts the sink. frames: the demo's length in frames (for the progress
+    // bar).
+    Session(FrameSink* sink, int fps, long frames, bool showProgress, bool digest);
     ~Session();
 
-    // Adds a scene (not owned) under a name for labels; nominalMs is its
-    // expected length, used for the progress bar only.
-    void addScene(const std::string& name, long nominalMs, tdm::Scenebase* scene);
+    // Adds a scene (not owned) under a name for labels.
+    void addScene(const std::string& name, tdm::Scenebase* scene);
 
     // Runs the scenes in order through loop. Never returns: the process ends
     // with status 0 after the last scene (or after the last frame the sink
@@ -41,9 +52,10 @@ public:
 private:
     class Tap;
     friend class Tap;
-    enum class State { Idle, Running, Finishing, Done };
+    enum class State { Preparing, Running, Finishing, Done };
 
     friend void fail(const std::string& text);
+    friend void stopIfSignalled();
     static void frameHook(void* context);
     static void onShutdown();
     void onFrame();
@@ -51,12 +63,12 @@ private:
 
     FrameSink* sink;
     int fps;
+    long demoFrames;
     bool digest;
     Progress progress;
     tio::Video* video = nullptr;
     std::vector<std::unique_ptr<Tap>> taps;
     std::vector<std::string> names;
-    long long nominalUs = 0;
 
     // Noted by the taps for the frame being drawn.
     int scene = 0;
@@ -66,7 +78,7 @@ private:
 
     long frames = 0;
     uint64_t hash = 0xcbf29ce484222325ULL;
-    State state = State::Idle;
+    State state = State::Preparing;
     double startedSeconds = 0.0;
     double startedCpuSeconds = 0.0;
 };

@@ -1,37 +1,56 @@
 #include "stills.h"
 
-#include "files.h"
+#include <unistd.h>
+
 #include "options.h"
 #include "pngwriter.h"
 #include "session.h"
 
 namespace capture {
 
-Stills::Stills(const std::string& output, const std::vector<long long>& times, int fps) : output(output), fps(fps)
+Stills::Stills(const std::string& output, const std::vector<long long>& times, int fps)
+    : output(output), fps(fps), singleFile(times.size() == 1 && endsWith(output, ".png"))
 {
-    const bool singleFile = times.size() == 1 && endsWith(output, ".png");
     for (long long t : times) {
         const long frame = static_cast<long>(t * fps / 1000000);
         targets.push_back({t, frame, singleFile ? output : output + "/at-" + formatTime(t) + ".png"});
     }
 }
 
-void Stills::prepare()
+void Stills::pastTheEnd(const Target& target, long frames) const
 {
+    fail("--at " + formatTime(target.timeUs) + " is past the end of the demo (" +
+         formatTime(static_cast<long long>(frames) * 1000000 / fps) + ")");
+}
+
+void Stills::prepare(long frames)
+{
+    for (const Target& target : targets)
+        if (target.frame >= frames) pastTheEnd(target, frames);
     std::string why;
-    if (targets.size() == 1 && targets[0].path == output) {
-        if (!checkWritableFile(output, &why)) fail("cannot write the picture: " + why);
+    if (singleFile) {
+        if (!checkNewFile(output, &why)) fail("cannot write the picture: " + why);
         return;
     }
-    if (!makeDirectories(output, &why) || !checkWritableDirectory(output, &why))
-        fail("cannot write the pictures: " + why);
+    if (!checkNewDirectory(output, &why)) fail("cannot write the pictures: " + why);
+    for (const Target& target : targets) {
+        const std::string kind = nonRegularKind(target.path);
+        if (!kind.empty())
+            fail("cannot write the pictures: " + target.path + " exists and is " + kind + ", not a regular file");
+    }
+}
+
+void Stills::begin()
+{
+    std::string why;
+    if (!singleFile && !makeDirectories(output, &madeDirectories, &why)) fail("cannot write the pictures: " + why);
 }
 
 void Stills::frame(const FrameInfo& info, SDL_Surface* image)
 {
     while (next < targets.size() && targets[next].frame == info.index) {
         std::string why;
-        if (!writePng(image, targets[next].path, &why)) fail("cannot write the picture: " + why);
+        if (!writePngFile(image, targets[next].path, &pending, &why)) fail("cannot write the picture: " + why);
         ++next;
     }
 }
@@ -43,9 +62,16 @@ long long Stills::lastNeededUs() const
 
 void Stills::finish(long frames)
 {
-    if (next == targets.size()) return;
-    fail("--at " + formatTime(targets[next].timeUs) + " is past the end of the demo (" +
-                  formatTime(static_cast<long long>(frames) * 1000000 / fps) + ")");
+    // Reached only when the scenes end before their lengths say.
+    if (next < targets.size()) pastTheEnd(targets[next], frames);
+}
+
+void Stills::abort()
+{
+    pending.discard();
+    for (size_t i = 0; i < next; ++i) unlink(targets[i].path.c_str());
+    next = 0;
+    removeDirectories(&madeDirectories);
 }
 
 std::string Stills::describe() const

@@ -2,12 +2,14 @@
 // floor(T * fps), the last one to start at or before T. With one time and an
 // output ending in ".png" the picture goes to that file; otherwise to
 // at-<seconds>.png files in the output directory. The capture ends as soon as
-// the last one is written.
+// the last one is written; one that does not complete removes the pictures it
+// wrote and the directories it made.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "framesink.h"
 
 namespace capture {
@@ -17,11 +19,13 @@ public:
     // times in microseconds, sorted.
     Stills(const std::string& output, const std::vector<long long>& times, int fps);
 
-    void prepare() override;
+    void prepare(long frames) override;
+    void begin() override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
     bool complete() const override { return next == targets.size(); }
     long long lastNeededUs() const override;
     void finish(long frames) override;
+    void abort() override;
     std::string describe() const override;
 
 private:
@@ -30,10 +34,16 @@ private:
         long frame;
         std::string path;
     };
+    // A time past the end of a demo of `frames` frames.
+    [[noreturn]] void pastTheEnd(const Target& target, long frames) const;
+
     std::string output;
     int fps;
+    bool singleFile;
     std::vector<Target> targets;
     size_t next = 0;
+    std::vector<std::string> madeDirectories;
+    PendingFile pending;
 };
 
 }  // namespace capture

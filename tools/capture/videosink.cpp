@@ -1,48 +1,44 @@
 #include "videosink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "files.h"
 #include "music.h"
 #include "session.h"
 
 namespace capture {
 
 VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset)
-    : output(output), modulePath(modulePath), fps(fps), preset(preset), videoPart(output + ".video-part"),
-      audioPart(output + ".audio-part.wav")
+    : output(output), modulePath(modulePath), fps(fps), preset(preset)
 {
 }
 
-void VideoSink::prepare()
+void VideoSink::prepare(long)
 {
     program = findProgram("ffmpeg");
     if (program.empty())
         fail("ffmpeg not found on the PATH: install Debian's ffmpeg package (apt-get install ffmpeg), "
-                      "or write PNG frames with --frames DIR");
-    if (!modulePath.empty() && !isReadableFile(modulePath))
-        fail("music module not found: " + modulePath + " (--no-audio makes a video without sound)");
+             "or write PNG frames with --frames DIR");
     std::string why;
-    if (!checkWritableFile(output, &why) || !checkWritableFile(videoPart, &why))
-        fail("cannot write the video: " + why);
+    if (!modulePath.empty() && !checkModule(modulePath, &why))
+        fail("cannot load the music: " + why + " (--no-audio makes a video without sound)");
+    if (!checkNewFile(output, &why)) fail("cannot write the video: " + why);
 }
 
 void VideoSink::begin()
 {
-    const std::vector<std::string> args = {
+    std::string why;
+    if (!pictures.create(output, &why)) fail("cannot write the video: " + why);
+    // Without music the encoded frames are the video: ready for streaming,
+    // with the index at the front.
+    std::vector<std::string> args = {
         "-hide_banner", "-loglevel", "error", "-nostats", "-y",
         "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "640x480",
         "-framerate", std::to_string(fps), "-i", "pipe:0",
-        "-an", "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p",
-        "-f", "mp4", videoPart};
-    std::string why;
-    if (!encoder.start(program, args, true, &why)) fail("cannot start ffmpeg: " + why);
+        "-an", "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p"};
+    if (modulePath.empty()) args.insert(args.end(), {"-movflags", "+faststart"});
+    args.insert(args.end(), {"-f", "mp4", pictures.path()});
+    if (!encoder.start(program, args, true, &why)) fail(why);
 }
 
 void VideoSink::frame(const FrameInfo&, SDL_Surface* image)
@@ -57,55 +53,62 @@ void VideoSink::frame(const FrameInfo&, SDL_Surface* image)
     } else {
         for (int y = 0; ok && y < image->h; ++y) ok = encoder.write(pixels + static_cast<size_t>(y) * image->pitch, rowBytes);
     }
-    if (!ok) fail("ffmpeg stopped reading frames (its messages are above)");
+    if (!ok) {
+        std::string how;
+        encoder.finish(&how);
+        fail("ffmpeg stopped reading the frames: " + how);
+    }
 }
 
 void VideoSink::finish(long frames)
 {
-    const int status = encoder.finish();
-    if (status != 0) fail("ffmpeg failed while encoding the video (status " + std::to_string(status) + ")");
-
-    if (modulePath.empty()) {
-        if (std::rename(videoPart.c_str(), output.c_str()) != 0)
-            fail("cannot write the video: " + output + ": " + std::strerror(errno));
-        return;
+    std::string how;
+    if (!encoder.finish(&how)) fail("ffmpeg failed while encoding the video: " + how);
+    if (!modulePath.empty()) {
+        addMusic(frames);
+        pictures.discard();
     }
+    PendingFile& done = modulePath.empty() ? pictures : video;
+    if (!done.commit(&how)) fail("cannot write the video: " + how);
+}
+
+void VideoSink::addMusic(long frames)
+{
+    std::string why;
+    if (!video.create(output, &why)) fail("cannot write the video: " + why);
+    const std::vector<std::string> args = {
+        "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+        "-i", pictures.path(),
+        "-f", "s16le", "-sample_rate", std::to_string(kAudioRate), "-channels", "2", "-i", "pipe:0",
+        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
+        "-movflags", "+faststart", "-f", "mp4", video.path()};
+    if (!muxer.start(program, args, true, &why)) fail(why);
 
     // Exactly as many sample frames as the pictures last.
     const long sampleFrames = static_cast<long>(static_cast<long long>(frames) * kAudioRate / fps);
-    std::vector<int16_t> samples;
-    std::string why;
-    if (!renderModule(modulePath, sampleFrames, &samples, &why)) fail("cannot render the music: " + why);
-    if (!writeWav(audioPart, samples, kAudioRate, &why)) fail("cannot write the music: " + why);
-
-    const std::vector<std::string> args = {
-        "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-        "-i", videoPart, "-i", audioPart,
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
-        "-movflags", "+faststart", "-f", "mp4", output};
-    outputWritten = true;
-    if (!muxer.start(program, args, false, &why)) fail("cannot start ffmpeg: " + why);
-    const int muxStatus = muxer.finish();
-    if (muxStatus != 0)
-        fail("ffmpeg failed while adding the music (status " + std::to_string(muxStatus) + ")");
-    removeTemporaries();
-    outputWritten = false;
+    const bool rendered = renderModule(
+        modulePath, sampleFrames,
+        [this](const int16_t* block, long n) {
+            stopIfSignalled();
+            return muxer.write(block, static_cast<size_t>(n) * 4);
+        },
+        &why);
+    if (!rendered && !why.empty()) fail("cannot render the music: " + why);
+    if (!rendered) {
+        std::string how;
+        muxer.finish(&how);
+        fail("ffmpeg stopped reading the music: " + how);
+    }
+    std::string how;
+    if (!muxer.finish(&how)) fail("ffmpeg failed while adding the music: " + how);
 }
 
 void VideoSink::abort()
 {
     encoder.kill();
     muxer.kill();
-    removeTemporaries();
-    // A half-written video is worse than none; an older file that was never
-    // touched stays.
-    if (outputWritten) unlink(output.c_str());
-}
-
-void VideoSink::removeTemporaries()
-{
-    unlink(videoPart.c_str());
-    unlink(audioPart.c_str());
+    pictures.discard();
+    video.discard();
 }
 
 std::string VideoSink::describe() const

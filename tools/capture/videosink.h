@@ -1,13 +1,17 @@
 // The video output: raw frames through a pipe into ffmpeg (H.264, yuv420p,
-// into a temporary MP4 beside the output), then the music rendered offline for
-// exactly the captured length and muxed in as AAC. The audio's first sample
-// belongs to the first frame, as the demo starts its music right before its
-// first frame.
+// into a temporary MP4 beside the output), then the music, rendered offline
+// for exactly the captured length, through a second pipe into ffmpeg, which
+// adds it as AAC to another temporary MP4; that one is moved to the output
+// path. The audio's first sample belongs to the first frame, as the demo
+// starts its music right before its first frame. Until that last move the
+// output path is never touched, and a capture that does not complete kills
+// ffmpeg and removes the temporary files.
 #pragma once
 
 #include <string>
 
 #include "ffmpeg.h"
+#include "files.h"
 #include "framesink.h"
 
 namespace capture {
@@ -17,7 +21,7 @@ public:
     // modulePath "" for a video without sound.
     VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset);
 
-    void prepare() override;
+    void prepare(long frames) override;
     void begin() override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
     void finish(long frames) override;
@@ -25,18 +29,17 @@ public:
     std::string describe() const override;
 
 private:
-    void removeTemporaries();
+    void addMusic(long frames);
 
     std::string output;
     std::string modulePath;
     int fps;
     std::string preset;
     std::string program;
-    std::string videoPart;
-    std::string audioPart;
     Ffmpeg encoder;
     Ffmpeg muxer;
-    bool outputWritten = false;  // the output is being replaced
+    PendingFile pictures;  // the encoded frames
+    PendingFile video;     // the finished video, music included
 };
 
 }  // namespace capture
