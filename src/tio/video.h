@@ -34,7 +34,9 @@ public:
     Video(int width, int height, int depth, bool fullscreen, bool altMode, const char* caption);
 
     // Initialises SDL (timer, video), registers SDL_Quit for shutdown, sets the
-    // video mode and the window caption. Failures are fatal.
+    // video mode and the window caption. Failures are fatal. Before SDL starts
+    // it sets sdl12-compat's SDL12COMPAT_SCALE_METHOD (nearest) and
+    // SDL12COMPAT_SYNC_TO_VBLANK (1) in the environment, unless they are set.
     void init();
 
     // Copies the whole back buffer to the display and flips. Needs init.

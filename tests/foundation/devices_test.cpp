@@ -68,6 +68,42 @@ TEST(Video, InitOpensTheScreenAndRegistersSdlQuit)
     EXPECT_EQ(result.out, "640x480 Torvane - tr-003: Lindoria fullscreen:0");
 }
 
+// sdl12-compat's scaling and vertical-blank settings: the screen object sets
+// its defaults before SDL starts, where SDL's own environment look-up sees
+// them, and leaves a value the user has set, even an empty one, as it is.
+TEST(Video, DisplayDefaultsReachSdlAndTheUsersSettingsWin)
+{
+    struct Case {
+        const char* scale;  // the user's value, or null for unset
+        const char* vsync;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "nearest 1"},
+        {"linear", "0", "linear 0"},
+        {"linear", nullptr, "linear 1"},
+        {nullptr, "", "nearest "},
+    };
+    for (const Case& c : cases) {
+        const auto result = runInChild([&] {
+            auto preset = [](const char* name, const char* value) {
+                if (value) setenv(name, value, 1);
+                else unsetenv(name);
+            };
+            preset("SDL12COMPAT_SCALE_METHOD", c.scale);
+            preset("SDL12COMPAT_SYNC_TO_VBLANK", c.vsync);
+            tio::Manager devices = makeDevices();
+            devices.video->init();
+            const char* scale = SDL_getenv("SDL12COMPAT_SCALE_METHOD");
+            const char* vsync = SDL_getenv("SDL12COMPAT_SYNC_TO_VBLANK");
+            std::printf("%s %s", scale ? scale : "(unset)", vsync ? vsync : "(unset)");
+        });
+        EXPECT_EQ(result.status, testsupport::kReturned);
+        EXPECT_EQ(result.out, c.expected) << "user: " << (c.scale ? c.scale : "(unset)") << ", "
+                                          << (c.vsync ? c.vsync : "(unset)");
+    }
+}
+
 TEST(Video, FatalStartUpErrorsNameTheStepAndSdlsReason)
 {
     const auto noDriver = runInChild([] {
