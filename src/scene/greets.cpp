@@ -170,6 +170,9 @@ void Greets::street(long t, float f)
 {
     Persistent& p = persistent;
     if (kStreetSky.holds(t)) manager->video->fillScreenAll(kSky);
+    // The evening sky over the town comes in with the street and stays
+    // behind every house row, so the rows cross-fade over the same sky.
+    if (kSlide.holds(t) || kStreetSky.holds(t)) put(picture("streetsky"), px(p.slide) + 650, 0);
     if (kStreetBrakes.holds(t)) {
         p.streetFade += 0.01f * f;
         if (p.streetFade > 1.0f) p.streetFade = 1.0f;

@@ -36,7 +36,7 @@ const std::map<std::string, std::vector<std::string>>& expectedKeys()
         {"greets", {"greets_greets1", "greets_greets2", "greets_QXR1", "greets_QXR2", "greets_VRPCrew1",
                     "greets_VRPCrew2", "greets_murkwell1", "greets_murkwell2", "greets_nebulant1",
                     "greets_nebulant2", "greets_dawnhollow1", "greets_dawnhollow2"}},
-        {"other", {"font", "torvane3d", "lindoria", "seperator", "bg0", "midsky", "enddance", "houselayer1",
+        {"other", {"font", "torvane3d", "lindoria", "seperator", "bg0", "midsky", "streetsky", "enddance", "houselayer1",
                    "houselayer1_1", "houselayer2_0", "houselayer2_1", "houselayer3", "houselayer4", "sidewalk1",
                    "sidewalk2_0", "road", "roadcrossing", "tr-mobile-1", "tr-mobile-2"}},
     };
@@ -171,6 +171,12 @@ TEST(Pictures, SizesFitTheScenes)
         EXPECT_EQ(picture(key).height(), 480);
         EXPECT_EQ(countMagenta(picture(key)), 0);
     }
+
+    // The street's sky lies behind the house rows down to the pavement (row
+    // 368), without holes.
+    EXPECT_EQ(picture("streetsky").width(), 640);
+    EXPECT_EQ(picture("streetsky").height(), 368);
+    EXPECT_EQ(countMagenta(picture("streetsky")), 0);
 
     // Intro: the logo between row 100 and "Proudly Presents" at row 230; the
     // title under "tr-003:" and wide enough for the flowers (columns 152..488).

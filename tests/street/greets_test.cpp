@@ -301,7 +301,38 @@ TEST(Greets, At14500NeitherSkyNorDanceIsDrawn)
         const uint32_t street = screenAt(637, 470);  // the street, over the old frame
         EXPECT_TRUE(street == kSidewalk2 || street == kSidewalk2Mark) << std::hex << street;
         scene.draw(14501, 1.0f);
-        EXPECT_EQ(screenAt(0, 0), kSky);
+        EXPECT_EQ(screenAt(0, 0), kSky);  // the slide stopped at -13: no sky picture there
+        EXPECT_EQ(screenAt(637, 0), kStreetSky);
+    });
+}
+
+// The street's sky picture slides in with the street, right of the separator
+// column, and lies behind the house rows; the flat fill shows only where no
+// picture covers it.
+TEST(Greets, SkyPictureComesInWithTheStreetBehindTheHouses)
+{
+    inFreshProcess([] {
+        Greets& scene = makeScene();
+        scene.draw(0, 1.0f);
+        fillBackbuffer(kSentinel);
+        scene.draw(12001, 1.0f);  // slide -13: separator 627..636, street from 637
+        EXPECT_EQ(screenAt(636, 0), kSeparator);
+        EXPECT_EQ(screenAt(637, 0), kStreetSky);
+        EXPECT_EQ(screenAt(639, 277), kStreetSky);  // above the rows (278..357)
+
+        scene.draw(12041, 100.0f);  // the slide at its end
+        scene.draw(14501, 0.0f);
+        for (int x : {0, 320, 639}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(screenAt(x, 0), kStreetSky);
+            EXPECT_EQ(screenAt(x, 277), kStreetSky);  // above the rows (278..357)
+            EXPECT_EQ(screenAt(x, 290), kRow0);      // row B over the sky
+        }
+        scene.draw(38001, 100.0f);  // the cross-fade at its end: the final row alone
+        scene.draw(45000, 1.0f);
+        EXPECT_EQ(screenAt(100, kStreetSkyH - 1), kStreetSky);
+        EXPECT_EQ(screenAt(100, kStreetSkyH), kSky);
+        EXPECT_EQ(screenAt(100, 308), kHouses4);
     });
 }
 

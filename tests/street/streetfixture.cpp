@@ -57,6 +57,7 @@ void addPictures(const std::string& missing)
 {
     std::vector<std::pair<std::string, SDL_Surface*>> pictures = {
         {"midsky", plain(640, 480, kMidsky)},
+        {"streetsky", plain(640, kStreetSkyH, kStreetSky)},
         {"festpole", plain(kPoleW, kPoleH, kPole)},
         {"seperator", plain(kSeparatorW, 32, kSeparator)},
         {"sidewalk1", tile(kSidewalk1W, 19, kSidewalk1, kSidewalk1Mark)},

@@ -21,6 +21,8 @@ tio::Manager* devices();
 constexpr uint32_t kSky = 0x005A5EFF;       // the street's fill colour
 constexpr uint32_t kSentinel = 0x00123456;  // the back buffer before a call
 constexpr uint32_t kMidsky = 0x00203040;    // "midsky", 640 x 480
+constexpr uint32_t kStreetSky = 0x00405070;  // "streetsky", 640 x 300
+constexpr int kStreetSkyH = 300;
 constexpr uint32_t kPole = 0x00C02020;      // "festpole"
 constexpr int kPoleW = 20, kPoleH = 100;
 constexpr int kDancerW = 10, kDancerH = 30;  // "boy1".."boy4", "girl1".."girl4"

@@ -65,6 +65,7 @@ std::vector<Sprite> dance(const Frame& f, const std::vector<std::string>& keys, 
 void street(Frame& f, int rowX, int layer3X, int scroll, bool finale)
 {
     f.fill({90, 94, 255});
+    f.blit(f.get("streetsky"), 0, 0);
     const int h1 = f.get("houselayer1").height();
     if (!finale) {
         f.blit(f.get("houselayer1_1"), 140, 348 - h1);

@@ -114,7 +114,39 @@ void silhouetteBirch(cairo_t* cr, double x, double groundY, double height, doubl
     }
 }
 
+// The evening sky shared by the meadow and the street, by screen row, so the
+// two meet without a seam when the street slides in beside the meadow.
+void eveningSky(cairo_t* cr, double w)
+{
+    linearSource(cr, 0, 0, 0, 368,
+                 {{0, pal::eveningTop}, {0.26, pal::eveningHigh}, {0.5, pal::eveningRose},
+                  {0.72, pal::eveningPeach}, {1, pal::eveningGold}});
+    cairo_rectangle(cr, 0, 0, w, 480);
+    cairo_fill(cr);
+}
+
+// A long evening cloud, lit from below by the low sun.
+void eveningCloud(cairo_t* cr, double x, double y, double w, uint32_t seed)
+{
+    cloud(cr, x, y, w * 0.62, pal::cloudLit, pal::cloudShade, seed, 1.6);
+}
+
 }  // namespace
+
+// 640 x 368 behind the street's house rows, down to the pavement: the evening
+// sky with a few clouds high up, where the roofs leave it free.
+Image paintStreetSky()
+{
+    Canvas c(640, 368);
+    cairo_t* cr = c.cr();
+    eveningSky(cr, 640);
+    eveningCloud(cr, 30, 64, 120, 61);
+    eveningCloud(cr, 250, 40, 150, 62);
+    eveningCloud(cr, 470, 78, 110, 63);
+    eveningCloud(cr, 560, 30, 60, 64);
+    eveningCloud(cr, 150, 118, 70, 65);
+    return c.keyed();
+}
 
 Image paintFlower(int n)
 {
@@ -314,33 +346,31 @@ Image paintMidsky()
 {
     Canvas c(640, 480);
     cairo_t* cr = c.cr();
-    linearSource(cr, 0, 0, 0, 262,
-                 {{0, pal::streetSky}, {0.45, pal::skyMid}, {0.8, pal::skyPale}, {1, pal::glow}});
-    cairo_paint(cr);
-    cloud(cr, 40, 90, 170, pal::cloud, mix(pal::cloud, pal::skyMid, 0.5), 3);
-    cloud(cr, 420, 60, 200, pal::cloud, mix(pal::cloud, pal::skyMid, 0.5), 4);
-    cloud(cr, 250, 150, 120, pal::cloud, mix(pal::cloud, pal::skyMid, 0.5), 5);
+    eveningSky(cr, 640);
+    eveningCloud(cr, 40, 90, 150, 3);
+    eveningCloud(cr, 420, 60, 170, 4);
+    eveningCloud(cr, 260, 150, 100, 5);
     // Far shore: wooded hills and the red cottages of the town.
     cairo_move_to(cr, 0, 300);
     for (int x = 0; x <= 640; x += 4)
         cairo_line_to(cr, x, 252 - 22 * valueNoise(x, 0, 60, 11) - 6 * valueNoise(x, 5, 14, 12));
     cairo_line_to(cr, 640, 300);
     cairo_close_path(cr);
-    fill(cr, mix(pal::forest, pal::skyMid, 0.45));
+    fill(cr, mix(pal::forest, pal::eveningRose, 0.45));
     for (int i = 0; i < 9; ++i) {
         const double x = 380 + i * 26 + hash01(i, 0, 13) * 8, y = 258 - hash01(i, 1, 13) * 4;
         cairo_rectangle(cr, x, y - 9, 14, 9);
-        fill(cr, mix(pal::faluRed, pal::skyMid, 0.25));
+        fill(cr, mix(pal::faluRed, pal::eveningRose, 0.25));
         polygonPath(cr, {{x - 2, y - 8}, {x + 7, y - 15}, {x + 16, y - 8}});
-        fill(cr, mix(pal::roofSlate, pal::skyMid, 0.3));
+        fill(cr, mix(pal::roofSlate, pal::eveningRose, 0.3));
     }
     // Church tower far away.
     cairo_rectangle(cr, 110, 222, 12, 36);
-    fill(cr, mix(pal::linen, pal::skyMid, 0.3));
+    fill(cr, mix(pal::linen, pal::eveningRose, 0.3));
     polygonPath(cr, {{108, 224}, {116, 196}, {124, 224}});
-    fill(cr, mix(pal::roofSlate, pal::skyMid, 0.3));
+    fill(cr, mix(pal::roofSlate, pal::eveningRose, 0.3));
     // Meadow.
-    linearSource(cr, 0, 256, 0, 480, {{0, mix(pal::grassLight, pal::skyPale, 0.3)}, {0.35, pal::grass}, {1, pal::grassDark}});
+    linearSource(cr, 0, 256, 0, 480, {{0, mix(pal::grassLight, pal::eveningPeach, 0.35)}, {0.35, mix(pal::grass, pal::eveningGold, 0.12)}, {1, pal::grassDark}});
     cairo_move_to(cr, 0, 268);
     for (int x = 0; x <= 640; x += 8) cairo_line_to(cr, x, 262 + 5 * valueNoise(x, 9, 80, 14));
     cairo_line_to(cr, 640, 480);

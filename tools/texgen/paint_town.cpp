@@ -2,7 +2,8 @@
 // (houselayer1, houselayer1_1), two rows of town houses that are laid side by
 // side (houselayer2_0, houselayer2_1), the front row of shops that wraps onto
 // itself (houselayer3) and the decorated town square of the finale
-// (houselayer4). Farther rows are paler, taken towards the sky colour.
+// (houselayer4). Farther rows are paler, taken towards the evening sky;
+// the near ones take a little of the low sun's warm light.
 #include <cmath>
 #include <functional>
 
@@ -166,7 +167,7 @@ Image paintHouseLayer1(int variant)
     const int w = 480, h = 300;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const Haze hz{pal::skyMid, 0.5};
+    const Haze hz{mix(pal::eveningHigh, pal::eveningRose, 0.6), 0.45};
     auto ridge = [&](double x) {
         const double t = x / w;
         return h - 70 - 120 * std::pow(std::sin(t * M_PI), 1.5) - 10 * valueNoise(x, 0, 30, 80 + variant);
@@ -237,7 +238,7 @@ Image paintHouseRow(int variant)
     const int w = 640, h = 210;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const Haze hz{pal::skyPale, 0.18};
+    const Haze hz{pal::eveningRose, 0.16};
     const double ground = h;
     // The shared edge house, half at each side.
     wrapped(cr, w, [&] { house(cr, -44, ground, 88, 132, kStyles[3], hz, 200); });
@@ -267,7 +268,7 @@ Image paintHouseLayer3()
     const int w = 640, h = 150;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const Haze none{pal::white, 0};
+    const Haze sunlit{pal::eveningGold, 0.07};  // the warm light of the low sun
     wrapped(cr, w, [&] {
         // Picket fence along the whole row, behind everything else.
         for (int x = 0; x < w; x += 10) {
@@ -281,11 +282,11 @@ Image paintHouseLayer3()
         birchTree(cr, 330, h, 130, 32, 302);
         // Shops.
         const HouseStyle bakery{pal::ochre, pal::linen, pal::roofTile, Roof::Gable, 2, 3, true};
-        house(cr, 70, h, 110, 84, bakery, none, 310);
+        house(cr, 70, h, 110, 84, bakery, sunlit, 310);
         const HouseStyle grocer{pal::mint, pal::linen, pal::roofSlate, Roof::Side, 2, 3, true};
-        house(cr, 400, h, 120, 80, grocer, none, 311);
+        house(cr, 400, h, 120, 80, grocer, sunlit, 311);
         const HouseStyle kiosk{pal::faluRed, pal::linen, pal::roofSlate, Roof::Gable, 1, 1, true};
-        house(cr, 220, h, 48, 44, kiosk, none, 312);
+        house(cr, 220, h, 48, 44, kiosk, sunlit, 312);
         // Striped awnings over the shop windows.
         auto awning = [&](double x, double y, double aw, Rgb a, Rgb b) {
             for (int i = 0; i < int(aw / 8); ++i) {
@@ -336,19 +337,19 @@ Image paintHouseLayer4()
     const int w = 640, h = 260;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const Haze none{pal::white, 0};
+    const Haze sunlit{pal::eveningGold, 0.07};  // the warm light of the low sun
     const double ground = h;
-    house(cr, 0, ground, 92, 150, kStyles[4], none, 400);
-    house(cr, 96, ground, 100, 126, kStyles[1], none, 401);
-    house(cr, 444, ground, 96, 128, kStyles[2], none, 402);
-    house(cr, 544, ground, 96, 152, kStyles[0], none, 403);
+    house(cr, 0, ground, 92, 150, kStyles[4], sunlit, 400);
+    house(cr, 96, ground, 100, 126, kStyles[1], sunlit, 401);
+    house(cr, 444, ground, 96, 128, kStyles[2], sunlit, 402);
+    house(cr, 544, ground, 96, 152, kStyles[0], sunlit, 403);
     // Town hall.
     const HouseStyle hall{pal::linen, pal::faluRed, pal::roofTileDark, Roof::Side, 3, 5, false};
-    house(cr, 210, ground, 220, 160, hall, none, 410);
+    house(cr, 210, ground, 220, 160, hall, sunlit, 410);
     // The clock tower stands off-centre, clear of the maypole on the truck.
     const double tx = 398;
     const HouseStyle tower{pal::ochre, pal::linen, pal::roofSlate, Roof::Tower, 1, 1, false};
-    house(cr, tx - 24, ground - 156, 48, 60, tower, none, 411);
+    house(cr, tx - 24, ground - 156, 48, 60, tower, sunlit, 411);
     ellipsePath(cr, tx, ground - 190, 13, 13);
     fillOutlined(cr, pal::white, pal::ink, 2);
     cairo_move_to(cr, tx, ground - 190);

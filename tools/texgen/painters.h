@@ -20,6 +20,7 @@ Image paintLoading();     // loading: 640 x 480
 Image paintFlower(int n);      // flower0..8: square
 Image paintBg0();              // 640 x 480, rolling cube backdrop
 Image paintMidsky();           // 640 x 480, dance meadow, pole foot at (320, 368)
+Image paintStreetSky();        // 640 x 368, the sky behind the street's house rows
 Image paintEnddance();         // 640 x 480, evening dance floor, pole foot at (320, 440)
 Image paintFestpole();         // the maypole, foot on its bottom row
 

@@ -10,8 +10,18 @@ namespace texgen::pal {
 constexpr Rgb ink{38, 28, 58};
 constexpr Rgb inkSoft{70, 56, 96};
 
-// Sky. streetSky is the colour the street scene fills behind the houses.
+// Sky. streetSky is the colour the street scene fills where no picture
+// covers it. The evening sky of the meadow and the street runs from
+// eveningTop at row 0 through eveningHigh, eveningRose and eveningPeach to
+// eveningGold at row 368, the street's pavement.
 constexpr Rgb streetSky{90, 94, 255};
+constexpr Rgb eveningTop{58, 84, 172};
+constexpr Rgb eveningHigh{108, 132, 208};
+constexpr Rgb eveningRose{200, 170, 206};
+constexpr Rgb eveningPeach{250, 196, 162};
+constexpr Rgb eveningGold{255, 216, 150};
+constexpr Rgb cloudLit{255, 222, 200};
+constexpr Rgb cloudShade{200, 150, 186};
 constexpr Rgb skyHigh{72, 76, 226};
 constexpr Rgb skyMid{140, 164, 255};
 constexpr Rgb skyPale{196, 214, 255};

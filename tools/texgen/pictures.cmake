@@ -10,7 +10,7 @@ set(LINDORIA_PICTURES
   greets/greets_greets1 greets/greets_greets2 greets/greets_QXR1 greets/greets_QXR2
   greets/greets_VRPCrew1 greets/greets_VRPCrew2 greets/greets_murkwell1 greets/greets_murkwell2
   greets/greets_nebulant1 greets/greets_nebulant2 greets/greets_dawnhollow1 greets/greets_dawnhollow2
-  other/font other/torvane3d other/lindoria other/seperator other/bg0 other/midsky other/enddance
+  other/font other/torvane3d other/lindoria other/seperator other/bg0 other/midsky other/streetsky other/enddance
   other/houselayer1 other/houselayer1_1 other/houselayer2_0 other/houselayer2_1
   other/houselayer3 other/houselayer4 other/sidewalk1 other/sidewalk2_0 other/road
   other/roadcrossing other/tr-mobile-1 other/tr-mobile-2)

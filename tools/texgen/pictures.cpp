@@ -30,6 +30,7 @@ const std::vector<Picture>& allPictures()
         p.push_back({"other", "seperator", paintSeparator});
         p.push_back({"other", "bg0", paintBg0});
         p.push_back({"other", "midsky", paintMidsky});
+        p.push_back({"other", "streetsky", paintStreetSky});
         p.push_back({"other", "enddance", paintEnddance});
         p.push_back({"other", "houselayer1", [] { return paintHouseLayer1(0); }});
         p.push_back({"other", "houselayer1_1", [] { return paintHouseLayer1(1); }});
