@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,44 @@ TEST(WholeTimelineDeterminism, TwoRunsEndOnTheSameFrames)
         else
             EXPECT_EQ(r.out, first);
     }
+}
+
+// The street's sky on the generated pictures: above every roof (rows 0 to
+// 47) it is an evening gradient with clouds, not the flat fill, at the demo's
+// 55 s (the street scrolling) and 80 s (the house rows cross-fading). The
+// street scene begins 38.5 s into the demo.
+TEST(StreetSky, AboveTheRoofsItIsAGradientNotOneColour)
+{
+    ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
+    inFreshProcess([] {
+        loadPictures();
+        scene::Greets greets(devices());
+        const long moments[] = {55000 - 38500, 80000 - 38500};
+        long t = 0;
+        for (long moment : moments) {
+            for (; t <= moment; t += 40) greets.draw(t, 1.0f);
+            SCOPED_TRACE(moment + 38500);
+            std::set<uint32_t> colours;
+            int flat = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    colours.insert(screenAt(x, y));
+                    flat += screenAt(x, y) == 0x5A5EFFu;
+                }
+            EXPECT_GE(colours.size(), 16u);
+            EXPECT_EQ(flat, 0);
+            // Darker at the top than lower down, in every column left free by
+            // the clouds.
+            int brighterBelow = 0;
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t top = screenAt(x, 0), low = screenAt(x, 47);
+                const int sumTop = (top >> 16 & 0xFF) + (top >> 8 & 0xFF) + (top & 0xFF);
+                const int sumLow = (low >> 16 & 0xFF) + (low >> 8 & 0xFF) + (low & 0xFF);
+                brighterBelow += sumLow > sumTop;
+            }
+            EXPECT_GT(brighterBelow, 640 / 2);
+        }
+    });
 }
 
 }  // namespace
