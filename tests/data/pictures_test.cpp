@@ -376,6 +376,48 @@ TEST(Pictures, FontStaysReadableAtHalfSize)
     }
 }
 
+// The truck and the floats alternate two frames every half second while the
+// road slides past: their wheels (the lowest rows) are the same in both
+// frames, so they cannot seem to jerk or turn backwards, and the frames
+// differ above them, where something moves at that pace.
+TEST(Pictures, TwoFramePicturesKeepTheirWheelsAndMoveAboveThem)
+{
+    std::vector<std::pair<std::string, std::string>> pairs = {{"tr-mobile-1", "tr-mobile-2"}};
+    for (const char* name : {"greets", "QXR", "VRPCrew", "murkwell", "nebulant", "dawnhollow"})
+        pairs.push_back({std::string("greets_") + name + "1", std::string("greets_") + name + "2"});
+    for (const auto& [one, two] : pairs) {
+        SCOPED_TRACE(one);
+        const Image& a = picture(one);
+        const Image& b = picture(two);
+        ASSERT_EQ(a.height(), b.height());
+        const int wheelRows = 25;
+        const int h = a.height() - wheelRows;
+        EXPECT_EQ(a.crop(0, h, a.width(), wheelRows).bytes(), b.crop(0, h, b.width(), wheelRows).bytes());
+        EXPECT_NE(a.crop(0, 0, a.width(), h).bytes(), b.crop(0, 0, b.width(), h).bytes());
+    }
+}
+
+// Every glyph keeps clear of its cell's first and last rows, so no stroke or
+// outline is cut: the credits' last line ends on the screen's last row. The
+// apostrophe and the comma, alone in their wide cells, carry about as much
+// ink as a full stop, not a hairline tick.
+TEST(Pictures, FontGlyphsStayInsideTheirCellsAndMarksHaveWeight)
+{
+    const Image& sheet = picture("font");
+    auto ink = [&](char ch) {
+        const Image glyph = sheet.crop((ch - 33) * 19, 0, 19, 32);
+        return 19 * 32 - countMagenta(glyph);
+    };
+    for (int code = 33; code <= 122; ++code) {
+        SCOPED_TRACE(std::string(1, char(code)));
+        const Image glyph = sheet.crop((code - 33) * 19, 0, 19, 32);
+        EXPECT_FALSE(rowHasOpaque(glyph, 0)) << "touches the top of its cell";
+        EXPECT_FALSE(rowHasOpaque(glyph, 31)) << "touches the bottom of its cell";
+    }
+    EXPECT_GE(ink('\''), ink('.'));
+    EXPECT_GE(ink(','), ink('.'));
+}
+
 // Keying: inside a shape anti-aliasing mixes colours, but at the outer edge a
 // pixel is either transparent (under half covered) or the shape's own colour
 // (to within the rounding of cairo's premultiplied pixels): no fringe towards

@@ -1,6 +1,8 @@
 // Lettering: the bitmap font sheet, the group's logo, the demo's title, the
 // separator tile and the loading picture.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "lettering.h"
@@ -16,7 +18,7 @@ constexpr int kGlyphH = 32;
 constexpr int kFirstCode = 33;
 constexpr int kLastCode = 122;
 constexpr double kGlyphPx = 24;       // em size of the glyph face
-constexpr double kGlyphBaseline = 24;  // row of the baseline in a cell
+constexpr double kGlyphBaseline = 22;  // row of the baseline: descenders end above the cell's last row
 constexpr double kGlyphInk = 14.5;     // widest letter body; the outline adds 3
 
 void sunnyLetterSource(cairo_t* cr, double top, double bottom)
@@ -27,7 +29,9 @@ void sunnyLetterSource(cairo_t* cr, double top, double bottom)
 
 }  // namespace
 
-// 1710 x 32: the glyphs of codes 33..122, 19 x 32 each, baseline on row 24.
+// 1710 x 32: the glyphs of codes 33..122, 19 x 32 each, baseline on row 22,
+// every glyph clear of the cell's first and last rows, so nothing is cut
+// where lines of text meet or where the credits end on the screen's last row.
 // Strokes are at least four pixels wide and outlined in ink, so the credits,
 // drawn at half size by taking every second column and row, keep them.
 Image paintFont()
@@ -39,14 +43,20 @@ Image paintFont()
         const std::string ch(1, char(code));
         const TextBox box = measureText(cr, kGlyphFace, kGlyphPx, ch);
         const double sx = box.w > kGlyphInk ? kGlyphInk / box.w : 1.0;
+        // The apostrophe and the comma are drawn half as large again: alone in
+        // a 19-pixel cell the face's small ticks would read as gaps ("Let ' s").
+        const double k = (code == '\'' || code == ',') ? 1.5 : 1.0;
         const double cellX = (code - kFirstCode) * kGlyphW;
+        const double top = kGlyphBaseline - box.baseline;  // layout top in the cell
+        const double inkMiddle = top + box.y + box.h / 2;
         cairo_save(cr);
         cairo_rectangle(cr, cellX, 0, kGlyphW, kGlyphH);
         cairo_clip(cr);
         cairo_save(cr);
-        cairo_translate(cr, cellX + kGlyphW / 2.0, 0);
-        cairo_scale(cr, sx, 1);
-        textPath(cr, kGlyphFace, kGlyphPx, ch, -(box.x + box.w / 2), kGlyphBaseline - box.baseline);
+        // Each glyph's ink is centred in its cell, scaled about its middle.
+        cairo_translate(cr, cellX + kGlyphW / 2.0, inkMiddle);
+        cairo_scale(cr, sx * k, k);
+        textPath(cr, kGlyphFace, kGlyphPx, ch, -(box.x + box.w / 2), top - inkMiddle);
         cairo_restore(cr);
         setColour(cr, pal::ink);
         cairo_set_line_width(cr, 3.4);
@@ -68,11 +78,28 @@ Image paintLogo()
     cairo_t* cr = c.cr();
     const std::string text = "TORVANE";
     const double spacing = 4;
-    const TextBox box = measureText(cr, kLogoFace, px, text);
-    const double textW = box.w + spacing * (text.size() - 1);
-    const double ox = (w - depth * 0.7 - textW) / 2 - box.x;
+    // Letters are set one by one with our own kerning: evenly spaced by eye,
+    // the open sides of R and V would leave a word space ("TOR VANE").
+    auto kern = [](char a, char b) {
+        if (a == 'R' && b == 'V') return -13.0;
+        if (a == 'V' && b == 'A') return -7.0;
+        if (a == 'T' && b == 'O') return -4.0;
+        return 0.0;
+    };
+    std::vector<double> at(text.size());
+    for (size_t i = 1; i < text.size(); ++i)
+        at[i] = at[i - 1] + measureText(cr, kLogoFace, px, text.substr(i - 1, 1)).advance + spacing +
+                kern(text[i - 1], text[i]);
+    const TextBox first = measureText(cr, kLogoFace, px, text.substr(0, 1));
+    const TextBox last = measureText(cr, kLogoFace, px, text.substr(text.size() - 1, 1));
+    const TextBox box = measureText(cr, kLogoFace, px, text);  // for the height
+    const double textW = at.back() + last.x + last.w - first.x;
+    const double ox = (w - depth * 0.7 - textW) / 2 - first.x;
     const double oy = (h - depth - box.h) / 2 - box.y;
-    auto path = [&](double k) { textPath(cr, kLogoFace, px, text, ox + k * 0.7, oy + k, spacing); };
+    auto path = [&](double k) {
+        for (size_t i = 0; i < text.size(); ++i)
+            textPath(cr, kLogoFace, px, text.substr(i, 1), ox + at[i] + k * 0.7, oy + k);
+    };
 
     for (int k = 0; k <= depth; ++k) {
         path(k);

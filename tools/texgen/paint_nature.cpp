@@ -161,13 +161,12 @@ Image paintFlower(int n)
         dotsRing(cr, c, 12, 17, 2.5, pal::yellowDark);
         break;
     case 1:  // poppy
-        petalRing(cr, c, 4, M_PI / 4, 0, 84, 44, pal::redDark, pal::poppy, 0.55);
-        petalRing(cr, c, 4, 0, 0, 70, 36, pal::redDark, tint(pal::poppy, 0.12), 0.55);
+        petalRing(cr, c, 5, -M_PI / 2, 8, 82, 27, pal::redDark, pal::poppy, 0.6);
         disc(cr, c, 17, pal::inkSoft, pal::ink);
         dotsRing(cr, c, 14, 24, 3.2, pal::ink);
         break;
     case 2:  // cornflower: funnel florets with toothed rims
-        ring(cr, c, c, 10, 0.2, [&](int) {
+        ring(cr, c, c, 8, 0.2, [&](int) {
             cairo_move_to(cr, 8, -4);
             cairo_line_to(cr, 70, -17);
             cairo_line_to(cr, 90, -22);
@@ -188,9 +187,9 @@ Image paintFlower(int n)
         disc(cr, c, 18, pal::violet, pal::purpleDark);
         break;
     case 3:  // buttercup
-        petalRing(cr, c, 5, -M_PI / 2, 0, 82, 40, pal::orange, pal::buttercup, 0.5);
+        petalRing(cr, c, 5, -M_PI / 2, 6, 80, 26, pal::orange, pal::buttercup, 0.55);
         ring(cr, c, c, 5, -M_PI / 2, [&](int) {
-            ellipsePath(cr, 52, -8, 14, 6);
+            ellipsePath(cr, 52, -5, 12, 4.5);
             cairo_save(cr);
             cairo_identity_matrix(cr);
             fill(cr, pal::sun);
@@ -202,10 +201,10 @@ Image paintFlower(int n)
     case 4:  // wild rose: heart-shaped petals
         ring(cr, c, c, 5, -M_PI / 2, [&](int) {
             cairo_move_to(cr, 0, 0);
-            cairo_curve_to(cr, 30, -58, 92, -50, 84, -6);
+            cairo_curve_to(cr, 34, -40, 90, -38, 84, -6);
             cairo_line_to(cr, 76, 0);
             cairo_line_to(cr, 84, 6);
-            cairo_curve_to(cr, 92, 50, 30, 58, 0, 0);
+            cairo_curve_to(cr, 90, 38, 34, 40, 0, 0);
             cairo_close_path(cr);
             cairo_save(cr);
             cairo_identity_matrix(cr);
@@ -357,18 +356,27 @@ Image paintMidsky()
     cairo_line_to(cr, 640, 300);
     cairo_close_path(cr);
     fill(cr, mix(pal::forest, pal::eveningRose, 0.45));
+    // Far away, so outlined in the softer ink, but outlined like every figure.
     for (int i = 0; i < 9; ++i) {
         const double x = 380 + i * 26 + hash01(i, 0, 13) * 8, y = 258 - hash01(i, 1, 13) * 4;
         cairo_rectangle(cr, x, y - 9, 14, 9);
-        fill(cr, mix(pal::faluRed, pal::eveningRose, 0.25));
+        fillOutlined(cr, mix(pal::faluRed, pal::eveningRose, 0.25), pal::inkSoft, 1.2);
         polygonPath(cr, {{x - 2, y - 8}, {x + 7, y - 15}, {x + 16, y - 8}});
-        fill(cr, mix(pal::roofSlate, pal::eveningRose, 0.3));
+        fillOutlined(cr, mix(pal::roofSlate, pal::eveningRose, 0.3), pal::inkSoft, 1.2);
     }
-    // Church tower far away.
-    cairo_rectangle(cr, 110, 222, 12, 36);
-    fill(cr, mix(pal::linen, pal::eveningRose, 0.3));
-    polygonPath(cr, {{108, 224}, {116, 196}, {124, 224}});
-    fill(cr, mix(pal::roofSlate, pal::eveningRose, 0.3));
+    // Church far away: nave, tower and spire, with a window and a door.
+    cairo_rectangle(cr, 121, 236, 26, 22);
+    fillOutlined(cr, mix(pal::linen, pal::eveningRose, 0.3), pal::inkSoft, 1.4);
+    polygonPath(cr, {{119, 237}, {125, 228}, {147, 228}, {150, 237}});
+    fillOutlined(cr, mix(pal::roofSlate, pal::eveningRose, 0.3), pal::inkSoft, 1.4);
+    cairo_rectangle(cr, 108, 222, 14, 36);
+    fillOutlined(cr, mix(pal::linen, pal::eveningRose, 0.3), pal::inkSoft, 1.5);
+    polygonPath(cr, {{106, 223}, {115, 194}, {124, 223}});
+    fillOutlined(cr, mix(pal::roofSlate, pal::eveningRose, 0.3), pal::inkSoft, 1.5);
+    roundRectPath(cr, 112.5, 229, 5, 7, 2.5);
+    fill(cr, mix(pal::window, pal::eveningRose, 0.3));
+    roundRectPath(cr, 112, 249, 6, 9, 3);
+    fill(cr, mix(pal::woodDark, pal::eveningRose, 0.2));
     // Meadow.
     linearSource(cr, 0, 256, 0, 480, {{0, mix(pal::grassLight, pal::eveningPeach, 0.35)}, {0.35, mix(pal::grass, pal::eveningGold, 0.12)}, {1, pal::grassDark}});
     cairo_move_to(cr, 0, 268);

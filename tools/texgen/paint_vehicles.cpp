@@ -1,7 +1,8 @@
 // The truck that carries the maypole and the six greeting floats it pulls.
-// Both come in two frames that alternate every half second: the wheels turn
-// an eighth of a revolution, the flags and the banner cloth ripple the other
-// way.
+// Both come in two frames that alternate every half second: the driver
+// waves, the flags and pennants flap and the banner cloth ripples the other
+// way. The wheels look the same at every angle, so they never seem to turn
+// backwards or jerk against the scrolling road.
 #include <cmath>
 
 #include "canvas.h"
@@ -17,20 +18,57 @@ namespace {
 // Screen rows the pictures are built around (their bottom rows sit on 440).
 constexpr double kHitchRow = 398;  // height of the tow bars on the screen
 
-void wheel(cairo_t* cr, double x, double y, double r, int frame)
+// A wheel that looks the same at every angle, so it never seems to jerk
+// while the road slides past: a tyre, a pale rim and a solid red hubcap, lit
+// from the upper left.
+void wheel(cairo_t* cr, double x, double y, double r)
 {
     ellipsePath(cr, x, y, r, r);
     fillOutlined(cr, pal::black, pal::ink, 1.5);
-    ellipsePath(cr, x, y, r * 0.55, r * 0.55);
-    fillOutlined(cr, pal::linen, pal::ink, 1.3);
-    for (int i = 0; i < 4; ++i) {
-        const double a = i * M_PI / 2 + (frame == 2 ? M_PI / 4 : 0);
-        cairo_move_to(cr, x + r * 0.15 * std::cos(a), y + r * 0.15 * std::sin(a));
-        cairo_line_to(cr, x + r * 0.5 * std::cos(a), y + r * 0.5 * std::sin(a));
-    }
-    stroke(cr, pal::red, 2.2);
-    ellipsePath(cr, x, y, r * 0.16, r * 0.16);
+    ellipsePath(cr, x, y, r * 0.62, r * 0.62);
+    fillOutlined(cr, pal::stone, pal::ink, 1.3);
+    ellipsePath(cr, x, y, r * 0.44, r * 0.44);
+    fillOutlined(cr, pal::red, pal::ink, 1.2);
+    // Highlights: a crescent on the rim and a spot on the hubcap.
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r * 0.53, M_PI * 1.05, M_PI * 1.6);
+    stroke(cr, pal::linen, std::max(1.5, r * 0.12));
+    ellipsePath(cr, x - r * 0.15, y - r * 0.15, r * 0.12, r * 0.1);
+    fill(cr, tint(pal::red, 0.55));
+}
+
+// The driver in the cab window: body, head and cap, drawn inside the
+// window's clip.
+void driver(cairo_t* cr, double x, double y)
+{
+    roundRectPath(cr, x - 7, y + 4, 14, 12, 4);
+    fillOutlined(cr, pal::blue, pal::ink, 1.3);
+    ellipsePath(cr, x, y - 2, 6, 6.5);
+    fillOutlined(cr, pal::skin, pal::ink, 1.3);
+    cairo_move_to(cr, x - 6.5, y - 4);
+    cairo_curve_to(cr, x - 6, y - 11, x + 6, y - 11, x + 6.5, y - 4);
+    cairo_line_to(cr, x + 10, y - 4);
+    cairo_close_path(cr);
+    fillOutlined(cr, pal::yellow, pal::ink, 1.2);
+    ellipsePath(cr, x + 3, y - 1, 1, 1.2);
     fill(cr, pal::ink);
+}
+
+// The driver's arm waving out of the window: up in frame 1, out towards the
+// back of the truck in frame 2, so the wave reads at two frames a second.
+void waveArm(cairo_t* cr, double x, double y, int frame)
+{
+    const double sx = x - 5, sy = y + 7;
+    const double ex = frame == 1 ? x - 12 : x - 18, ey = frame == 1 ? y - 6 : y + 2;   // elbow at the sill
+    const double hx = frame == 1 ? x - 14 : x - 32, hy = frame == 1 ? y - 24 : y - 6;  // hand
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_move_to(cr, sx, sy);
+        cairo_line_to(cr, ex, ey);
+        cairo_line_to(cr, hx, hy);
+        stroke(cr, pass ? pal::blue : pal::ink, pass ? 3.6 : 6.4);
+    }
+    ellipsePath(cr, hx, hy, 3.8, 3.8);
+    fillOutlined(cr, pal::skin, pal::ink, 1.3);
 }
 
 // A small flag on a stick from (x, y) upwards; the cloth waves with frame.
@@ -59,6 +97,18 @@ void flag(cairo_t* cr, double x, double y, double len, Rgb a, Rgb b, int frame, 
     cairo_append_path(cr, cloth);
     stroke(cr, pal::ink, 1.4);
     cairo_path_destroy(cloth);
+}
+
+// A pennant on a pole at (x, y), flying towards dir (+1 right, -1 left); the
+// cloth flaps between two shapes with frame.
+void pennant(cairo_t* cr, double x, double y, double dir, Rgb colour, int frame)
+{
+    const double wv = frame == 1 ? 3.5 : -3.5, tip = frame == 1 ? -3 : 3;
+    cairo_move_to(cr, x, y);
+    cairo_curve_to(cr, x + dir * 9, y - wv, x + dir * 17, y + wv, x + dir * 28, y + 6 + tip);
+    cairo_curve_to(cr, x + dir * 17, y + 12 + wv * 0.6, x + dir * 9, y + 12 - wv * 0.6, x, y + 12);
+    cairo_close_path(cr);
+    fillOutlined(cr, colour, pal::ink, 1.3);
 }
 
 }  // namespace
@@ -111,11 +161,18 @@ Image paintTruck(int frame)
     cairo_append_path(cr, cab);
     stroke(cr, pal::ink, 2);
     cairo_path_destroy(cab);
-    // Window, door and grille.
+    // Window with the driver, door and grille.
     roundRectPath(cr, 166, 40, 40, 24, 4);
     fillOutlined(cr, pal::paleBlue, pal::ink, 1.6);
-    polygonPath(cr, {{170, 60}, {186, 42}, {192, 42}, {176, 60}});
+    cairo_save(cr);
+    roundRectPath(cr, 167, 41, 38, 22, 3.5);
+    cairo_clip(cr);
+    driver(cr, 190, 52);
+    polygonPath(cr, {{196, 62}, {204, 44}, {206, 44}, {200, 62}});
     fill(cr, tint(pal::paleBlue, 0.6));
+    cairo_restore(cr);
+    roundRectPath(cr, 166, 40, 40, 24, 4);
+    stroke(cr, pal::ink, 1.6);
     roundRectPath(cr, 160, 68, 50, 36, 3);
     stroke(cr, pal::redDark, 1.5);
     cairo_rectangle(cr, 196, 74, 9, 3);
@@ -148,9 +205,11 @@ Image paintTruck(int frame)
     leafyStem(cr, 92, 62, 136, 70, 10, 9, 602);
     bloom(cr, 45, 66, 6, pal::white, pal::yellow);
     bloom(cr, 113, 66, 6, pal::peony, pal::yellow);
+    // The driver's waving arm, out of the window.
+    waveArm(cr, 190, 52, frame);
     // Wheels under arched mudguards.
     for (double x : {54.0, 196.0}) {
-        wheel(cr, x, 129, 20, frame);
+        wheel(cr, x, 129, 20);
         cairo_arc(cr, x, 129, 24, M_PI * 1.02, M_PI * 1.98);
         stroke(cr, pal::ink, 9);
         cairo_arc(cr, x, 129, 24, M_PI * 1.02, M_PI * 1.98);
@@ -226,6 +285,7 @@ Image paintBanner(const std::string& name, int index, int frame)
             cairo_rectangle(cr, x - 3 + (i % 2) * 2, 20 + i * 12, 3, 1.6);
             fill(cr, pal::birchMark);
         }
+        pennant(cr, x + (x < 320 ? -3 : 3), 10, x < 320 ? -1 : 1, festiveColour(index + (x < 320 ? 0 : 3)), frame);
         ellipsePath(cr, x, 8, 5, 5);
         fillOutlined(cr, pal::yellow, pal::ink, 1.3);
     }
@@ -258,8 +318,8 @@ Image paintBanner(const std::string& name, int index, int frame)
         if (i % 2 == 0) bloom(cr, x + 4, 21 + dy, 5, festiveColour(i / 2 + index), pal::yellow);
     }
     // Wheels.
-    wheel(cr, 96, 146, 13, frame);
-    wheel(cr, 544, 146, 13, frame);
+    wheel(cr, 96, 146, 13);
+    wheel(cr, 544, 146, 13);
     return c.keyed();
 }
 
