@@ -11,7 +11,7 @@ packages=(
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
   # data generation: pictures (cairo, pango, fonts) and music checks
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
-  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123
+  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox

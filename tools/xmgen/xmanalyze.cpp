@@ -1,0 +1,206 @@
+// xmanalyze: the figures of an XM module as the demo hears it (see
+// analysis.h), for our tune or any other.
+//   xmanalyze in.xm [options]
+//     --rate R           render at R Hz (default 44100)
+//     --stretch A:B      also the RMS level from A to B seconds (repeatable)
+//     --instrument N     N (number or name) alone: its level, worst sample
+//                        step and worst dip where it changes notes
+//     --each             the same for every instrument, as a table
+//     --channel C        channel C (0-based) alone: its vibrato
+//     --orders           when each order position starts
+//     --wav out.wav      write the render
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "xmreader.h"
+
+namespace {
+
+struct Options {
+    std::string input;
+    int rate = 44100;
+    std::vector<std::pair<double, double>> stretches;
+    std::string instrument;
+    bool each = false;
+    int channel = -1;
+    bool orders = false;
+    std::string wav;
+};
+
+[[noreturn]] void usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s in.xm [--rate R] [--stretch A:B]... [--instrument N] [--each] [--channel C] [--orders] "
+                 "[--wav out.wav]\n",
+                 program);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(argv[0]);
+            return argv[++i];
+        };
+        if (a == "--rate") {
+            o.rate = std::atoi(value().c_str());
+            if (o.rate < 8000 || o.rate > 48000) usage(argv[0]);
+        } else if (a == "--stretch") {
+            const std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos) usage(argv[0]);
+            o.stretches.push_back({std::atof(v.substr(0, colon).c_str()), std::atof(v.substr(colon + 1).c_str())});
+        } else if (a == "--instrument") {
+            o.instrument = value();
+        } else if (a == "--each") {
+            o.each = true;
+        } else if (a == "--channel") {
+            o.channel = std::atoi(value().c_str());
+        } else if (a == "--orders") {
+            o.orders = true;
+        } else if (a == "--wav") {
+            o.wav = value();
+        } else if (!a.empty() && a[0] != '-' && o.input.empty()) {
+            o.input = a;
+        } else {
+            usage(argv[0]);
+        }
+    }
+    if (o.input.empty()) usage(argv[0]);
+    return o;
+}
+
+std::vector<uint8_t> load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int instrumentNumber(const xm::ReadModule& m, const std::string& which)
+{
+    for (size_t i = 0; i < m.instruments.size(); ++i)
+        if (m.instruments[i].name == which) return static_cast<int>(i + 1);
+    const int n = std::atoi(which.c_str());
+    if (n < 1 || n > static_cast<int>(m.instruments.size())) throw std::runtime_error("no instrument " + which);
+    return n;
+}
+
+std::string effectName(int type)
+{
+    if (type < 10) return std::string(1, static_cast<char>('0' + type)) + "xy";
+    return std::string(1, static_cast<char>('A' + type - 10)) + "xy";
+}
+
+void printEffects(const xm::ReadModule& m)
+{
+    // Counted over the order list, as the song plays them.
+    std::map<std::string, int> count;
+    for (uint8_t order : m.orders) {
+        if (order >= m.patterns.size()) continue;
+        const xm::Pattern& p = m.patterns[order];
+        for (int r = 0; r < p.rows(); ++r) {
+            for (int c = 0; c < p.channels(); ++c) {
+                const xm::Cell& cell = p.at(r, c);
+                if (cell.effect == xm::kExtended) ++count["E" + std::string(1, "0123456789ABCDEF"[cell.param >> 4]) + "x"];
+                else if (cell.effect || cell.param) ++count[effectName(cell.effect)];
+                if (cell.volume >= 0x60) ++count["volume column " + std::string(1, "0123456789ABCDEF"[cell.volume >> 4]) + "x"];
+            }
+        }
+    }
+    std::printf("effects in the order list:");
+    for (const auto& [name, n] : count) std::printf(" %s %d,", name.c_str(), n);
+    std::printf("\n");
+}
+
+struct Solo {
+    double rmsDb;
+    analysis::Step step;
+    analysis::Dip dip;
+    int notes;
+};
+
+Solo solo(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, int instrument, int rate)
+{
+    const analysis::Render r = analysis::render(xm::solo(bytes, {instrument}), rate);
+    const std::vector<analysis::Note> notes = analysis::notes(m, r, instrument);
+    std::vector<double> changes;
+    for (const analysis::Note& n : notes)
+        if (changes.empty() || n.start - changes.back() > 0.001) changes.push_back(n.start);
+    return {analysis::levels(r).rmsDb, analysis::worstStep(r), analysis::worstDip(r, changes),
+            static_cast<int>(notes.size())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    try {
+        const std::vector<uint8_t> bytes = load(o.input);
+        const xm::ReadModule m = xm::read(bytes);
+        const analysis::Render r = analysis::render(bytes, o.rate);
+        const analysis::Levels l = analysis::levels(r);
+        std::printf("module \"%s\": %d channels, %zu instruments, rendered at %d Hz: %.3f s\n", m.name.c_str(),
+                    m.channels, m.instruments.size(), o.rate, r.played);
+        std::printf("peak %.2f dBFS, rms %.2f dBFS, clipped samples %ld\n", l.peakDb, l.rmsDb, l.clipped);
+        const analysis::BandBalance b = analysis::bandBalance(r);
+        std::printf("below 100 Hz over 500-2000 Hz %+.1f dB; share at 500-2000 Hz %.1f %%\n", b.lowOverMidDb,
+                    100 * b.midShare);
+        std::printf("side/mid %.1f dB\n", analysis::sideOverMidDb(r));
+        const analysis::Step step = analysis::worstStep(r);
+        std::printf("worst sample step %.4f of full scale at %.3f s\n", step.size, step.time);
+        printEffects(m);
+        for (const auto& [from, to] : o.stretches)
+            std::printf("rms %.2f-%.2f s: %.1f dBFS\n", from, to, analysis::rmsDb(r, from, to));
+        if (o.orders) {
+            for (const analysis::RowStart& row : r.rows)
+                if (row.row == 0) std::printf("order %3d at %8.3f s\n", row.order, r.time(row.frame));
+        }
+        if (!o.instrument.empty()) {
+            const int n = instrumentNumber(m, o.instrument);
+            const Solo s = solo(bytes, m, n, o.rate);
+            std::printf("instrument %d \"%s\" alone: %d notes, rms %.1f dBFS, worst step %.4f at %.3f s, "
+                        "worst dip at a note change %.1f dB at %.3f s (%d changes measured, %d deeper than 6 dB)\n",
+                        n, m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time,
+                        s.dip.depthDb, s.dip.time, s.dip.measured, s.dip.deeperThan6);
+        }
+        if (o.each) {
+            std::printf("%-3s %-22s %6s %10s %8s %9s %8s %9s %6s\n", "no", "instrument", "notes", "rms dBFS", "step",
+                        "at s", "dip dB", "at s", ">6 dB");
+            for (int n = 1; n <= static_cast<int>(m.instruments.size()); ++n) {
+                const Solo s = solo(bytes, m, n, o.rate);
+                std::printf("%-3d %-22s %6d %10.1f %8.4f %9.3f %8.1f %9.3f %6d\n", n,
+                            m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time,
+                            s.dip.depthDb, s.dip.time, s.dip.deeperThan6);
+            }
+        }
+        if (o.channel >= 0) {
+            const analysis::Render alone = analysis::render(bytes, o.rate, o.channel);
+            std::vector<analysis::Note> notes;
+            for (int n = 1; n <= static_cast<int>(m.instruments.size()); ++n)
+                for (const analysis::Note& note : analysis::notes(m, alone, n))
+                    if (note.channel == o.channel) notes.push_back(note);
+            const analysis::Vibrato v = analysis::vibrato(alone, notes, 0.5);
+            std::printf("channel %d alone: rms %.1f dBFS; vibrato over %d notes of 0.5 s or more: median swing "
+                        "%.0f cents peak to peak, widest %.0f\n",
+                        o.channel, analysis::levels(alone).rmsDb, v.notes, v.medianSwingCents, v.widestSwingCents);
+        }
+        if (!o.wav.empty() && !analysis::writeWav(o.wav, r)) throw std::runtime_error("cannot write " + o.wav);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "xmanalyze: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
