@@ -20,23 +20,31 @@ void Manager::setFrameHook(void (*hook)(void*), void* context)
 
 void Manager::runall()
 {
+    start();
+    for (;;) step();
+}
+
+void Manager::start()
+{
     // Nothing to show: end as the last scene would.
     if (scenes.empty()) ts::shutdown.run(0);
 
-    int i = 0;
+    current = 0;
     sceneStart = lastTime = devices->timer->getTime();
-    for (;;) {
-        SDL_Surface* screen = devices->video->screen;
-        if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-        const long t = devices->timer->getTime() - sceneStart;
-        const int finished = scenes[i]->draw(t, speed);
-        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-        update();
-        if (finished) {
-            ++i;
-            if (i >= static_cast<int>(scenes.size())) ts::shutdown.run(0);
-            sceneStart = devices->timer->getTime();
-        }
+}
+
+void Manager::step()
+{
+    SDL_Surface* screen = devices->video->screen;
+    if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+    const long t = devices->timer->getTime() - sceneStart;
+    const int finished = scenes[current]->draw(t, speed);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    update();
+    if (finished) {
+        ++current;
+        if (current >= static_cast<int>(scenes.size())) ts::shutdown.run(0);
+        sceneStart = devices->timer->getTime();
     }
 }
 

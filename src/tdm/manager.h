@@ -17,9 +17,18 @@ public:
 
     // Appends a scene (not owned); scenes run in the order they were added.
     void add(Scenebase* scene);
-    // The main loop. Never returns: after the last scene, or with no scene at
-    // all, the process ends with status 0 through the shutdown registry.
+    // The main loop: start, then step without end. Never returns: after the
+    // last scene, or with no scene at all, the process ends with status 0
+    // through the shutdown registry.
     [[noreturn]] void runall();
+
+    // The loop in single passes, for a host that calls back once per frame
+    // (a browser's main loop cannot block). start begins the first scene and
+    // its clock; with no scene the process ends at once. Each step is one pass
+    // of runall: draw, present, poll input, measure; when the last scene
+    // finishes, the process ends in that step.
+    void start();
+    void step();
 
     // Called once per pass, right after the frame is presented (before input
     // is polled and the frame time measured): the capture tool grabs each
@@ -32,6 +41,7 @@ private:
 
     long sceneStart;
     long lastTime;
+    int current = 0;  // index of the scene being shown
     float speed;
     std::map<int, Scenebase*> scenes;
     tio::Manager* devices;

@@ -155,4 +155,41 @@ TEST(Loop, EscapeEndsTheRunAfterTheCurrentFrameIsPresented)
     EXPECT_EQ(kinds(parse(result.out)), expected) << result.out;
 }
 
+// The loop in single passes, as a browser host drives it: each step draws and
+// presents one frame and comes back; the step in which the last scene
+// finishes ends the process, as runall does.
+TEST(Loop, StepsByHandAreSinglePassesOfTheSameLoop)
+{
+    const auto result = runInChild([] {
+        tio::Manager devices(640, 480, 32, false, false, "loop", false, 22050, 128);
+        devices.video->init();
+        tdm::Manager manager(&devices);
+        manager.setFrameHook(presented, nullptr);
+        manager.add(new Recorder("a", 2));
+        manager.add(new Recorder("b", 1));
+        manager.start();
+        for (int i = 0; i < 5; ++i) {
+            manager.step();
+            std::printf("back\n");
+        }
+    });
+    ASSERT_TRUE(result.exited) << result.out << result.err;
+    EXPECT_EQ(result.status, 0) << "the last scene's step ends the process";
+    const auto lines = parse(result.out);
+    const std::vector<std::string> expected = {"a", "presented", "back", "a", "presented", "back", "b", "presented"};
+    ASSERT_EQ(kinds(lines), expected) << result.out;
+    EXPECT_EQ(lines[0].f, 1.0f);
+    EXPECT_GE(lines[6].t, 0);
+
+    const auto empty = runInChild([] {
+        tio::Manager devices(640, 480, 32, false, false, "loop", false, 22050, 128);
+        tdm::Manager manager(&devices);
+        manager.start();
+        std::printf("started\n");
+    });
+    EXPECT_TRUE(empty.exited);
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "") << "start with no scene ends at once";
+}
+
 }  // namespace
