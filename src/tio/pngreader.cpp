@@ -11,7 +11,7 @@
 // what the data set holds, come out unchanged.
 //
 // Pictures wider than SDL 1.2 surfaces can be (a 16-bit pitch) or larger than
-// kMaxPixels are refused while the header is read, before anything is
+// png::kMaxPixels are refused while the header is read, before anything is
 // allocated for them.
 //
 // libpng reports its errors by longjmp back to decode(). That frame holds
@@ -22,24 +22,14 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "services/errormanager.h"
+#include "tio/pngcheck.h"
 #include "tio/texture.h"
-#include "tio/video.h"
 
 namespace tio {
 
 namespace {
-
-constexpr png_uint_32 kMaxWidth = 16383;
-constexpr png_uint_32 kMaxHeight = 65535;
-constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;  // a 256 MiB surface
-
-[[noreturn]] void fileError(const char* path, const char* what)
-{
-    ts::error.add(std::string("[tio::texture::load_png] File ") + path + what);
-}
 
 // The transformations that give 8-bit RGBA in the byte order of a 0xAARRGGBB
 // word.
@@ -68,8 +58,7 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
         if (surface) SDL_FreeSurface(surface);
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(file);
-        if (readingImage) ts::error.add("[tio::texture::loadPNG] Error during read_image.");
-        ts::error.add("[tio::texture::load_png] Error during init_io.");
+        ts::error.add(readingImage ? png::kReadImageError : png::kInitIoError);
     }
 
     png_init_io(png, file);
@@ -81,11 +70,11 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
     png_set_benign_errors(png, 0);
     static const png_byte kColourSpaceChunks[] = "cHRM\0gAMA\0iCCP\0sRGB";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourSpaceChunks, 4);
-    png_set_user_limits(png, kMaxWidth, kMaxHeight);
+    png_set_user_limits(png, png::kMaxWidth, png::kMaxHeight);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (std::uint64_t(width) * height > kMaxPixels) png_error(png, "Image is too large");
+    if (!png::fitsSurface(width, height)) png_error(png, "Image is too large");
     requestWords(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -103,13 +92,8 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * pitch, nullptr);
 
     SDL_Surface* const result = surface;
-    for (png_uint_32 y = 0; y < height; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(pixels + y * pitch);
-        for (png_uint_32 x = 0; x < width; ++x) {
-            const std::uint32_t p = row[x];
-            row[x] = p < 0x80000000u ? kTransparent : (p & 0x00FFFFFFu);
-        }
-    }
+    for (png_uint_32 y = 0; y < height; ++y)
+        png::toDrawingWords(reinterpret_cast<std::uint32_t*>(pixels + y * pitch), width);
     return result;
 }
 
@@ -117,14 +101,7 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
 
 SDL_Surface* Texture::loadPNG(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) fileError(path, " could not be opened for reading.");
-
-    png_byte header[8] = {};
-    if (std::fread(header, 1, sizeof header, file) != sizeof header || png_sig_cmp(header, 0, sizeof header) != 0) {
-        std::fclose(file);
-        fileError(path, " is not recognized as a PNG file.");
-    }
+    FILE* file = png::openPicture(path);
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {

@@ -1,0 +1,48 @@
+#include "tio/pngcheck.h"
+
+#include <string>
+
+#include "services/errormanager.h"
+#include "tio/video.h"
+
+namespace tio::png {
+
+namespace {
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+[[noreturn]] void fileError(const char* path, const char* what)
+{
+    ts::error.add(std::string("[tio::texture::load_png] File ") + path + what);
+}
+
+}  // namespace
+
+std::FILE* openPicture(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) fileError(path, " could not be opened for reading.");
+    unsigned char header[8] = {};
+    if (std::fread(header, 1, sizeof header, file) != sizeof header ||
+        std::char_traits<char>::compare(reinterpret_cast<const char*>(header),
+                                        reinterpret_cast<const char*>(kSignature), sizeof header) != 0) {
+        std::fclose(file);
+        fileError(path, " is not recognized as a PNG file.");
+    }
+    return file;
+}
+
+bool fitsSurface(std::uint32_t width, std::uint32_t height)
+{
+    return width <= kMaxWidth && height <= kMaxHeight && std::uint64_t(width) * height <= kMaxPixels;
+}
+
+void toDrawingWords(std::uint32_t* words, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = words[i];
+        words[i] = p < 0x80000000u ? kTransparent : (p & 0x00FFFFFFu);
+    }
+}
+
+}  // namespace tio::png
