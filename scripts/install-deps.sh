@@ -12,6 +12,8 @@ packages=(
   # data generation: pictures (cairo, pango, fonts) and music checks
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
   libmikmod-dev libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev
+  # stb_image: the PNG reader of the browser build (its tests run natively)
+  libstb-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
