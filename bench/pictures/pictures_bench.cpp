@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/demo.h"
 #include "tio/blitkernels.h"
 #include "tio/fade.h"
 #include "tio/texture.h"
@@ -235,19 +236,21 @@ void writeNoise(const std::string& path, int w, int h, unsigned seed)
 std::vector<std::string> dataPictures()
 {
     namespace fs = std::filesystem;
-    std::string root = std::string(LINDORIA_DATA_DIR) + "/textures";
-    if (!fs::is_directory(root)) {
-        root = (fs::temp_directory_path() / "lindoria-bench-textures").string();
-        fs::create_directories(root);
+    std::string root = LINDORIA_DATA_DIR;
+    if (!fs::is_directory(demo::dataPath(root, demo::kPictureDirectories[0]))) {
+        root = (fs::temp_directory_path() / "lindoria-bench-data").string();
+        fs::create_directories(demo::dataPath(root, demo::kPictureDirectories[0]));
         for (int i = 0; i < 40; ++i) {
-            const std::string path = root + "/picture" + std::to_string(i) + ".png";
+            const std::string path = demo::dataPath(root, demo::kPictureDirectories[0]) + "/picture" +
+                                     std::to_string(i) + ".png";
             if (!fs::exists(path)) writeNoise(path, 32 + (i * 97) % 600, 32 + (i * 61) % 440, unsigned(i));
         }
     }
     std::vector<std::string> paths;
-    for (const char* sub : {"", "/flowers", "/dancers", "/greets", "/other"}) {
-        if (!fs::is_directory(root + sub)) continue;
-        for (const auto& entry : fs::directory_iterator(root + sub))
+    for (const char* sub : demo::kPictureDirectories) {
+        const std::string dir = demo::dataPath(root, sub);
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir))
             if (entry.is_regular_file() && entry.path().extension() == ".png") paths.push_back(entry.path().string());
     }
     return paths;

@@ -23,17 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "scene/end.h"
-#include "scene/greets.h"
-#include "scene/intro.h"
-#include "scene/rollingcube.h"
-#include "tio/manager.h"
+#include "main/demo.h"
 
 namespace {
 
+// In a window, sound off: the frames are drawn, not listened to.
 tio::Manager* devices()
 {
-    static tio::Manager manager(640, 480, 32, false, false, "scene bench", false, 22050, 128);
+    static tio::Manager manager = [] {
+        tdl::config settings = demo::defaultSettings();
+        settings.fullscreen = false;
+        settings.soundstatus = false;
+        return demo::openDevices(settings);
+    }();
     return &manager;
 }
 
@@ -112,17 +114,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
 
     tio::Manager* dev = devices();
-    const std::string root = std::string(LINDORIA_DATA_DIR) + "/textures";
-    for (const char* sub : {"", "/flowers", "/dancers", "/greets", "/other"})
-        dev->texture->loadAll((root + sub).c_str());
+    demo::loadAllPictures(*dev, LINDORIA_DATA_DIR);
     dev->video->init();
 
-    scene::Intro intro(dev);
-    scene::RollingCube rollingCube(dev);
-    scene::Greets greets(dev);
-    scene::End end(dev);
-    tdm::Scenebase* scenes[] = {&intro, &rollingCube, &greets, &end};
-    const char* names[] = {"intro", "rolling cube", "greets", "end"};
+    const demo::Scenes scenes = demo::makeScenes(dev);
 
     benchMemcpy();
 
@@ -171,7 +166,7 @@ int main(int argc, char** argv)
     std::printf("\n%-14s %10s %10s %10s %22s %8s\n", "scene", "busiest x", "pass max", "median x",
                 "median x (with copy)", "frames");
     for (int s = 0; s < 4; ++s)
-        std::printf("%-14s %10.2f %10.2f %10.2f %22.2f %8zu\n", names[s], busiest[s] / memcpyNs,
+        std::printf("%-14s %10.2f %10.2f %10.2f %22.2f %8zu\n", demo::kScenes[s].name, busiest[s] / memcpyNs,
                     *std::max_element(perSceneDraw[s].begin(), perSceneDraw[s].end()) / memcpyNs,
                     median(perSceneDraw[s]) / memcpyNs, median(perScene[s]) / memcpyNs,
                     perScene[s].size());

@@ -9,7 +9,7 @@ namespace {
 // The timeline, ms since the scene began; both ends of a window are included.
 constexpr long kBandSlidesFirst = 1;
 constexpr long kBandSlidesLast = 2499;  // also the last frame of the greets panel
-constexpr long kFinished = 27800;
+constexpr long kFinished = End::kLength;
 
 // The band, left to right: greets picture at 0, separators at 640, the
 // stage scaled to 420 x 480 at 650, separators at 1070, credits at 1080.

@@ -25,8 +25,11 @@ public:
     // "seperator" and "enddance" are needed from the first frame on.
     explicit End(tio::Manager* manager);
 
+    // ms: the first scene time at which draw reports the scene finished.
+    static constexpr long kLength = 27800;
+
     // One frame at t ms since the scene began, f the speed factor; every call
-    // draws the whole frame. Returns 1 from t = 27800 on, else 0.
+    // draws the whole frame. Returns 1 from t = kLength on, else 0.
     int draw(long t, float f) override;
 
     // Releases the sprite list; `scroller` and `stage` are never freed.

@@ -29,7 +29,7 @@ constexpr Window kBanners{25501, 50999};
 constexpr Window kBannersMove{30001, 44999};
 constexpr Window kStreetBrakes{38001, 41999};
 constexpr Window kSecondTruck{43001, 50999};
-constexpr long kLastFrame = 50999;
+constexpr long kLastFrame = Greets::kLength - 1;
 
 // The street's layers, back to front.
 //                          drawn            moves

@@ -29,8 +29,11 @@ public:
     // "sidewalk2_0", "roadcrossing" and "road"; a missing one is fatal.
     explicit Greets(tio::Manager* manager);
 
+    // ms: the first scene time at which draw reports the scene finished.
+    static constexpr long kLength = 51000;
+
     // One frame at t ms since the scene began, f the speed factor. Returns 1
-    // on the first call with t > 50999, which draws nothing and files a copy
+    // on the first call with t >= kLength, which draws nothing and files a copy
     // of the back buffer (the previous frame) under "greetscreen"; else 0.
     int draw(long t, float f) override;
 

@@ -17,7 +17,7 @@ constexpr Window kRelease{3001, 12999},   kReleaseFade{3001, 5999};
 constexpr Window kTitle{3801, 12999},     kTitleFade{3801, 6799};
 constexpr Window kSmallFlowers{5801, 12999};
 constexpr Window kField{9001, 12999};
-constexpr long kLastFrame = 12999;  // the next call stores the snapshot and ends
+constexpr long kLastFrame = Intro::kLength - 1;  // the next call stores the snapshot and ends
 
 struct Point {
     int x;

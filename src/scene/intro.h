@@ -36,8 +36,11 @@ public:
     explicit Intro(tio::Manager* manager);
     ~Intro() override;
 
+    // ms: the first scene time at which draw reports the scene finished.
+    static constexpr long kLength = 13000;
+
     // One frame into the back buffer; t in ms since the scene began, f the
-    // speed factor. Returns 1 on the first call with t > 12999, which draws
+    // speed factor. Returns 1 on the first call with t >= kLength, which draws
     // nothing and stores the snapshot "introscreen"; 0 before.
     int draw(long t, float f) override;
 

@@ -16,7 +16,7 @@ constexpr Window kWelcome{1, 12709};
 constexpr Window kCubes{1, 25499},     kCrossFade{10711, 12709};
 constexpr Window kBox{1001, 25499},    kNoiseFade{3001, 4999};
 constexpr Window kLetsDance{25001, 25499};
-constexpr long kLastFrame = 25499;  // the next call ends the scene
+constexpr long kLastFrame = RollingCube::kLength - 1;  // the next call ends the scene
 
 constexpr float kSlideEnd = -650.0f;
 constexpr float kSlideSpeed = 26.0f;  // pixels per unit of f

@@ -31,8 +31,11 @@ public:
     explicit RollingCube(tio::Manager* manager);
     ~RollingCube() override;
 
+    // ms: the first scene time at which draw reports the scene finished.
+    static constexpr long kLength = 25500;
+
     // One frame into the back buffer; t in ms since the scene began, f the
-    // speed factor. Returns 1 on the first call with t > 25499, which draws
+    // speed factor. Returns 1 on the first call with t >= kLength, which draws
     // nothing; 0 before. "introscreen" must be in the texture store by the
     // first frame with 1 <= t <= 999.
     int draw(long t, float f) override;

@@ -4,21 +4,19 @@
 //
 //   scene_frames OUTDIR [SCENE:T ...]
 //
-// SCENE is intro, rollingcube, greets or end, T the scene time in ms; the
+// SCENE is intro, rollingcube, greets or end (the scene's name in lower case
+// without spaces), T the scene time in ms; the
 // first frame at or after T is written to OUTDIR/SCENE-T.png. Without moments
 // a default set across the whole demo is written.
 #include <png.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "scene/end.h"
-#include "scene/greets.h"
-#include "scene/intro.h"
-#include "scene/rollingcube.h"
-#include "tio/manager.h"
+#include "main/demo.h"
 
 namespace {
 
@@ -54,6 +52,15 @@ bool writePng(SDL_Surface* s, const std::string& path)
     return true;
 }
 
+// "Rolling cube" -> "rollingcube".
+std::string shortName(const char* name)
+{
+    std::string s;
+    for (const char* c = name; *c; ++c)
+        if (*c != ' ') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return s;
+}
+
 struct Moment {
     int scene;
     long t;
@@ -69,13 +76,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = argv[1];
-    const char* names[] = {"intro", "rollingcube", "greets", "end"};
+    std::vector<std::string> names;
+    for (const demo::Scene& s : demo::kScenes) names.push_back(shortName(s.name));
     std::vector<Moment> moments;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t colon = arg.find(':');
         int scene = -1;
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < int(names.size()); ++s)
             if (arg.compare(0, colon, names[s]) == 0) scene = s;
         if (colon == std::string::npos || scene < 0) {
             std::fprintf(stderr, "scene_frames: bad moment %s\n", argv[i]);
@@ -91,20 +99,18 @@ int main(int argc, char** argv)
                    {3, 1000, false},  {3, 8000, false},  {3, 27000, false}};
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    static tio::Manager dev(640, 480, 32, false, false, "scene frames", false, 22050, 128);
-    const std::string root = std::string(LINDORIA_DATA_DIR) + "/textures";
-    for (const char* sub : {"", "/flowers", "/dancers", "/greets", "/other"}) dev.texture->loadAll((root + sub).c_str());
+    tdl::config settings = demo::defaultSettings();
+    settings.fullscreen = false;
+    settings.soundstatus = false;
+    tio::Manager dev = demo::openDevices(settings);
+    demo::loadAllPictures(dev, LINDORIA_DATA_DIR);
 
-    scene::Intro intro(&dev);
-    scene::RollingCube rollingCube(&dev);
-    scene::Greets greets(&dev);
-    scene::End end(&dev);
-    tdm::Scenebase* scenes[] = {&intro, &rollingCube, &greets, &end};
-    for (int s = 0; s < 4; ++s) {
+    const demo::Scenes scenes = demo::makeScenes(&dev);
+    for (size_t s = 0; s < scenes.size(); ++s) {
         for (long t = 0;; t += 40) {
             if (scenes[s]->draw(t, 1.0f)) break;
             for (Moment& m : moments)
-                if (!m.written && m.scene == s && t >= m.t) {
+                if (!m.written && m.scene == int(s) && t >= m.t) {
                     const std::string path = out + "/" + names[s] + "-" + std::to_string(m.t) + ".png";
                     if (!writePng(dev.video->backbuffer, path)) {
                         std::fprintf(stderr, "scene_frames: cannot write %s\n", path.c_str());

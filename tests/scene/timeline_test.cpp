@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "main/demo.h"
 #include "scene/end.h"
 #include "scene/greets.h"
-#include "scene/intro.h"
 #include "scene/rollingcube.h"
 #include "scenefixture.h"
 #include "testsupport.h"
@@ -23,13 +23,6 @@
 using namespace scenetest;
 
 namespace {
-
-void loadPictures()
-{
-    const std::string root = testsupport::binaryDir() + "/data/textures";
-    for (const char* sub : {"", "/flowers", "/dancers", "/greets", "/other"})
-        devices()->texture->loadAll((root + sub).c_str());
-}
 
 uint64_t hashOf(SDL_Surface* s)
 {
@@ -46,47 +39,37 @@ void expectShiftedCopy(SDL_Surface* picture, int offset, int y)
         ASSERT_EQ(screenAt(x, y), testsupport::pixelAt(picture, x - offset, y)) << "column " << x << ", row " << y;
 }
 
-struct Scene {
-    const char* name;
-    tdm::Scenebase* scene;
-    long end;  // the first t at which the scene reports that it is finished
-};
-
-// Plays every scene from t = 0 in steps of steps[s] ms until it finishes,
-// with f = step / 40 (the very first frame gets 1.0 and the first frame of a
-// scene the f of the frame before, as the scene manager does). Returns a hash
-// of the last frame and of the two snapshots.
+// Plays the demo's scenes in order, each from t = 0 in steps of steps[s] ms
+// until it finishes, with f = step / 40 (the very first frame gets 1.0 and the
+// first frame of a scene the f of the frame before, as the scene manager
+// does). Each must finish at the length the demo's scene table gives it.
+// Returns a hash of the last frame and of the two snapshots.
 std::string playAll(const std::array<long, 4>& steps)
 {
-    loadPictures();
-    scene::Intro intro(devices());
-    scene::RollingCube rollingCube(devices());
-    scene::Greets greets(devices());
-    scene::End end(devices());
-    const Scene scenes[] = {{"intro", &intro, 13000},
-                            {"rolling cube", &rollingCube, 25500},
-                            {"greets", &greets, 51000},
-                            {"end", &end, 27800}};
+    demo::loadAllPictures(*devices(), testsupport::binaryDir() + "/data");
+    const demo::Scenes scenes = demo::makeScenes(devices());
+    enum { kRollingCube = 1, kEnd = 3 };  // the two scenes that open on a snapshot
 
     float f = 1.0f;
     for (int i = 0; i < 4; ++i) {
-        const Scene& s = scenes[i];
+        tdm::Scenebase* scene = scenes[i].get();
+        const long length = demo::kScenes[i].length;
         const long step = steps[i];
-        SCOPED_TRACE(s.name);
+        SCOPED_TRACE(demo::kScenes[i].name);
         long t = 0;
         for (;; t += step) {
-            const int finished = s.scene->draw(t, f);
+            const int finished = scene->draw(t, f);
             f = step / 40.0f;
             if (finished) break;
             if (::testing::Test::HasFatalFailure()) return "";
             // The first frames of the two scenes that open on a snapshot.
-            if (s.scene == &rollingCube && t >= 1 && t - step < 1)
+            if (i == kRollingCube && t >= 1 && t - step < 1)
                 expectShiftedCopy(devices()->texture->get("introscreen"), int(scene::RollingCube::slide), 240);
-            if (s.scene == &end && t >= 1 && t - step < 1)
+            if (i == kEnd && t >= 1 && t - step < 1)
                 expectShiftedCopy(devices()->texture->get("greetscreen"), int(scene::End::persistent.slide), 240);
         }
-        EXPECT_GE(t, s.end);
-        EXPECT_LT(t - step, s.end);
+        EXPECT_GE(t, length);
+        EXPECT_LT(t - step, length);
     }
     char hashes[64];
     std::snprintf(hashes, sizeof hashes, "%016llx %016llx %016llx",
@@ -154,18 +137,19 @@ TEST(WholeTimelineDeterminism, TwoRunsEndOnTheSameFrames)
 // The street's sky on the generated pictures: above every roof (rows 0 to
 // 47) it is an evening gradient with clouds, not the flat fill, at the demo's
 // 55 s (the street scrolling) and 80 s (the house rows cross-fading). The
-// street scene begins 38.5 s into the demo.
+// street scene begins after the intro and the rolling cube scene.
 TEST(StreetSky, AboveTheRoofsItIsAGradientNotOneColour)
 {
     ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
     inFreshProcess([] {
-        loadPictures();
+        demo::loadAllPictures(*devices(), testsupport::binaryDir() + "/data");
         scene::Greets greets(devices());
-        const long moments[] = {55000 - 38500, 80000 - 38500};
+        const long streetStart = demo::kScenes[0].length + demo::kScenes[1].length;
+        const long moments[] = {55000 - streetStart, 80000 - streetStart};
         long t = 0;
         for (long moment : moments) {
             for (; t <= moment; t += 40) greets.draw(t, 1.0f);
-            SCOPED_TRACE(moment + 38500);
+            SCOPED_TRACE(moment + streetStart);
             std::set<uint32_t> colours;
             int flat = 0;
             for (int y = 0; y < 48; ++y)

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "contactsheet.h"
 #include "files.h"
+#include "main/demo.h"
 #include "options.h"
 #include "pngframes.h"
 #include "services/errormanager.h"
@@ -22,13 +23,12 @@ namespace capture {
 
 namespace {
 
-const char* const kPictureDirectories[] = {"flowers", "dancers", "greets", "other"};
-
 std::unique_ptr<FrameSink> makeSink(const Options& o)
 {
     switch (o.mode) {
     case Mode::Video:
-        return std::make_unique<VideoSink>(o.output, o.audio ? o.dataDir + "/tr-003.xm" : "", o.fps, o.preset);
+        return std::make_unique<VideoSink>(o.output, o.audio ? demo::dataPath(o.dataDir, demo::kMusic) : "", o.fps,
+                                           o.preset);
     case Mode::Frames: return std::make_unique<PngFrames>(o.output);
     case Mode::Stills: return std::make_unique<Stills>(o.output, o.atMicroseconds, o.fps);
     case Mode::ContactSheet: return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
@@ -60,9 +60,10 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     if (!isDirectory(data))
         ts::error.add("data directory not found: " + data +
                       " (the build generates it as build/data; run from build/bin or give --data DIR)");
-    const std::string textures = data + "/textures";
-    for (const char* sub : kPictureDirectories) {
-        const std::string dir = textures + "/" + sub;
+    // The picture directories after the first lie inside it, so they are the
+    // ones to look for.
+    for (size_t i = 1; i < demo::kPictureDirectories.size(); ++i) {
+        const std::string dir = demo::dataPath(data, demo::kPictureDirectories[i]);
         if (!isDirectory(dir)) ts::error.add("not a data directory of the demo: " + dir + " is missing");
     }
 
@@ -75,20 +76,19 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     sink->prepare(frames);
     stopIfSignalled();
 
-    // The sound object stays off: its "Sound not used!" warning would only
-    // confuse, as the music is rendered into the video instead.
+    // The demo's start-up in a window (no wait) with the sound object off:
+    // its "Sound not used!" warning would only confuse, as the music is
+    // rendered into the video instead.
+    tdl::config settings = demo::defaultSettings();
+    settings.fullscreen = false;
+    settings.soundstatus = false;
     ts::warning.echo = false;
-    tio::Manager devices(640, 480, 32, false, false, "Torvane - tr-003: Lindoria", false, 22050, 128);
+    tio::Manager devices = demo::openDevices(settings);
     ts::warning.echo = true;
-    devices.sound->setVol(128);
-
-    devices.texture->loadAll(textures.c_str());
-    devices.video->init();
-    devices.video->blitToScreen(devices.texture->get("loading"), 320, 240, 0, 0, -1.0f, true);
-    devices.video->update();
-    for (const char* sub : kPictureDirectories) {
+    demo::showLoadingPicture(devices, data);
+    for (size_t i = 1; i < demo::kPictureDirectories.size(); ++i) {
         stopIfSignalled();
-        devices.texture->loadAll((textures + "/" + sub).c_str());
+        demo::loadPictureDirectory(devices, data, demo::kPictureDirectories[i]);
     }
 
     tdm::Manager loop(&devices);

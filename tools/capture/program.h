@@ -1,7 +1,8 @@
-// The capture program's start-up: the demo's own start-up order (devices, top
-// picture directory, screen, loading picture, the other picture directories,
-// scene manager, scenes), on the dummy video driver and the fixed-step clock,
-// with sound off (the video sink renders the music itself), then the run.
+// The capture program's start-up: the demo's own start-up steps (main/demo.h:
+// devices, top picture directory, screen, loading picture, the other picture
+// directories), on the dummy video driver and the fixed-step clock, in a
+// window without the loading wait and with sound off (the video sink renders
+// the music itself); then the scene manager, the scenes and the run.
 #pragma once
 
 #include <functional>
