@@ -1,32 +1,35 @@
 #include "scene/end.h"
 
-#include <cmath>
+#include "scene/common.h"
+#include "scene/timeline.h"
 
 namespace scene {
 
 namespace {
 
 // The timeline, ms since the scene began; both ends of a window are included.
-constexpr long kBandSlidesFirst = 1;
-constexpr long kBandSlidesLast = 2499;  // also the last frame of the greets panel
+// The black fill, the dance and the band are drawn in every call.
+constexpr Window kGreetsPanel{1, 2499};  // the band slides; the greets picture shows
 constexpr long kFinished = End::kLength;
 
-// The band, left to right: greets picture at 0, separators at 640, the
-// stage scaled to 420 x 480 at 650, separators at 1070, credits at 1080.
-constexpr int kSlideEnd = -650;
-constexpr int kFirstSeparators = 640;
-constexpr int kStageX = 650;
+// The band, left to right (common.h): the greets picture at 0, a separator
+// column at kSeparatorX, the stage scaled to kStageWidth x 480 from
+// kNextPanelX, a second separator column and the credits.
 constexpr int kStageWidth = 420;
-constexpr int kSecondSeparators = 1070;
-constexpr int kCreditsX = 1080;
+constexpr int kSecondSeparatorX = kNextPanelX + kStageWidth;
+constexpr int kCreditsX = kSecondSeparatorX + 10;
+constexpr int kDanceFootRow = 440;
 
-constexpr int kFootRow = 440;
+// The credits picture: 30 lines of 16 rows fill its 480 rows exactly.
+constexpr int kCreditsWidth = 210;
+constexpr int kCreditsMargin = 5;
 constexpr int kLineHeight = 16;
 constexpr int kCharWidth = 9;
 
-const char* const kDancerKeys[] = {"boy1", "boy2", "boy3", "boy4", "girl1", "girl2", "girl3", "girl4", "boy5"};
+// The rates, per unit of f.
+constexpr float kSlideSpeed = 13.0f;  // pixels
+constexpr float kCreditsRise = 1.4f;  // rows
 
-// 30 lines of 16 rows fill the 480 rows of the scroller exactly.
 const char* const kCredits[] = {
     "THE END",
     "",
@@ -60,12 +63,6 @@ const char* const kCredits[] = {
     "respective owners.",
 };
 
-// Pixel coordinate of a position: truncated toward zero.
-inline int px(float v)
-{
-    return static_cast<int>(v);
-}
-
 }  // namespace
 
 End::Persistent End::persistent;
@@ -73,27 +70,22 @@ End::Persistent End::persistent;
 End::End(tio::Manager* m) : manager(m), lines(0), scroller(nullptr), stage(nullptr)
 {
     tio::Video* video = manager->video;
-    font.init(manager, picture("font"));
+    font.init(manager, picture(manager, "font"));
 
-    scroller = video->createSurface(210, 480);
+    scroller = video->createSurface(kCreditsWidth, kScreenHeight);
     video->fillSurface(scroller, 0, 0, 0, scroller->w, scroller->h);
     lines = 0;
     for (const char* line : kCredits) addText(line);
 
-    stage = video->createSurface(640, 480);
-
-    dancers.init(manager);
-    SDL_Surface* pole = picture("festpole");
-    dancers.addObject(pole);
-    dancers.changeObject(0, 320 - pole->w / 2, kFootRow - pole->h);
-    for (const char* key : kDancerKeys) dancers.addObject(picture(key));
+    stage = video->createSurface(kScreenWidth, kScreenHeight);
+    addDance(dancers, manager, 9, kDanceFootRow);
 }
 
 End::~End() = default;
 
 void End::addText(const char* text)
 {
-    font.draw(scroller, text, 5, kLineHeight * lines, kCharWidth, kLineHeight, -1.0f, false);
+    font.draw(scroller, text, kCreditsMargin, kLineHeight * lines, kCharWidth, kLineHeight, -1.0f, false);
     ++lines;
 }
 
@@ -101,9 +93,9 @@ int End::draw(long t, float f)
 {
     Persistent& p = persistent;
     manager->video->fillScreenAll(0);
-    if (kBandSlidesFirst <= t && t <= kBandSlidesLast) greetsPanel(f);
+    if (kGreetsPanel.holds(t)) greetsPanel(f);
     if (p.scrollY > 0.0f) {
-        p.scrollY -= 1.4f * f;
+        p.scrollY -= kCreditsRise * f;
         if (p.scrollY <= 0.0f) p.scrollY = 0.0f;
     }
     dance(f);
@@ -116,31 +108,20 @@ int End::draw(long t, float f)
 // offset it reached.
 void End::greetsPanel(float f)
 {
-    Persistent& p = persistent;
-    if (p.slide > kSlideEnd) {
-        p.slide -= (f * 26.0f) * 0.5f;
-        if (p.slide < kSlideEnd) p.slide = kSlideEnd;
-    }
-    const int s = px(p.slide);
-    manager->video->blitToScreen(picture("greetscreen"), s, 0, 0, 0, -1.0f, false);
-    separatorColumn(s + kFirstSeparators);
+    slideLeft(persistent.slide, kSlideSpeed * f);
+    const int s = px(persistent.slide);
+    put(manager, picture(manager, "greetscreen"), s, 0);
+    separatorColumn(manager, s + kSeparatorX);
 }
 
-// Nine dancers on an ellipse around the pole's foot (320, 440), one radian
-// apart, composed on `stage` over "enddance". Where "enddance" is magenta the
-// stage keeps the previous frame.
+// Nine dancers around the pole, composed on `stage` over "enddance". Where
+// "enddance" is magenta the stage keeps the previous frame.
 void End::dance(float f)
 {
     Persistent& p = persistent;
-    p.phase -= 0.04f * f;
-    manager->video->blit(picture("enddance"), stage, 0, 0, 0, 0, -1.0f, false);
-    for (int k = 1; k <= 9; ++k) {
-        SDL_Surface* dancer = dancers.objects[k].surface;
-        const float a = p.phase + float(k - 1);
-        const int x = px(std::sin(a) * 200.0f) - dancer->w / 2 + 320;
-        const int y = px(std::cos(a) * 30.0f) - dancer->h + kFootRow;
-        dancers.changeObject(k, x, y);
-    }
+    p.phase -= kDanceTurn * f;
+    manager->video->blit(picture(manager, "enddance"), stage, 0, 0, 0, 0, -1.0f, false);
+    placeDancers(dancers, p.phase, kDanceFootRow);
     dancers.blitObjects(stage);
 }
 
@@ -149,22 +130,10 @@ void End::dance(float f)
 void End::band()
 {
     Persistent& p = persistent;
-    tio::Video* video = manager->video;
     const int s = px(p.slide);
-    video->blitToScreen(stage, s + kStageX, 0, kStageWidth, 480, -1.0f, false);
-    separatorColumn(s + kSecondSeparators);
-    video->blitToScreen(scroller, s + kCreditsX, px(p.scrollY), 0, 0, -1.0f, false);
-}
-
-void End::separatorColumn(int x)
-{
-    SDL_Surface* separator = picture("seperator");
-    for (int j = 0; j <= 14; ++j) manager->video->blitToScreen(separator, x, j * separator->h, 0, 0, -1.0f, false);
-}
-
-SDL_Surface* End::picture(const char* key)
-{
-    return manager->texture->get(key);
+    manager->video->blitToScreen(stage, s + kNextPanelX, 0, kStageWidth, kScreenHeight, -1.0f, false);
+    separatorColumn(manager, s + kSecondSeparatorX);
+    put(manager, scroller, s + kCreditsX, px(p.scrollY));
 }
 
 }  // namespace scene

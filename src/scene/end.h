@@ -61,9 +61,6 @@ private:
     void greetsPanel(float f);
     void dance(float f);
     void band();
-
-    SDL_Surface* picture(const char* key);
-    void separatorColumn(int x);
 };
 
 }  // namespace scene

@@ -1,7 +1,6 @@
 #include "scene/greets.h"
 
-#include <cmath>
-
+#include "scene/common.h"
 #include "scene/timeline.h"
 
 namespace scene {
@@ -44,36 +43,41 @@ constexpr Window kSidewalk1Scrolls{14001, 50999};
 constexpr Window kRoadScrolls{14001, 50999};
 constexpr Window kSidewalk2Scrolls{14001, 41999};
 
-constexpr unsigned int kSky = 0x5A5EFF;
-constexpr int kSlideEnd = -650;
-constexpr float kStripSpeed = 12.8f;  // pixels per unit of f: 320 per second
-constexpr int kWidth = 640;
+// The layout. The street is the band's next panel (common.h), so its x
+// positions are offsets from the slide; the house pictures repeat one screen
+// width apart. Rows are the bottom edges pictures stand on.
+constexpr int kStreetX = kNextPanelX;
+constexpr int kDanceFootRow = 368;
+constexpr int kHouses1Bottom = 348;  // measured by the height of "houselayer1"
+constexpr int kRowBottom = 358;      // house rows A to D
+constexpr int kHouses3Bottom = 368;  // "houselayer3" and "houselayer4"
+constexpr int kSidewalk1Bottom = 387, kSidewalk1Height = 19;
+constexpr int kRoadBottom = 459, kRoadHeight = 72;
+constexpr int kSidewalk2Bottom = 480, kSidewalk2Height = 100;
+constexpr int kTruckBottom = 440;    // both trucks and the banners
+constexpr Point kPoleOnTruckAt{35, 368};  // the pole's left edge from the truck's, and its bottom
+constexpr float kChainEnd = 4480.0f;    // the truck's last place: the last banner just off the screen
 
-// Pixel coordinate of a position: truncated toward zero.
-inline int px(float v)
-{
-    return static_cast<int>(v);
-}
+constexpr unsigned int kSky = 0x5A5EFF;
+
+// The rates, per unit of f.
+constexpr float kSlideSpeed = 13.0f;   // pixels
+constexpr float kStreetSpeed = 12.8f;  // pixels: 320 a second at 25 frames a second
+constexpr float kStreetBrake = 0.01f;  // streetFade from 0 to 1 in 100 frames
+// The trucks drive in from their left edge -W towards c, the centred left
+// edge: the first by kDriveIn, the second by kSecondDriveIn times c per
+// kDriveFrames units of f.
+constexpr float kDriveIn = 2.0f;
+constexpr float kSecondDriveIn = 0.5f;
+constexpr float kDriveFrames = 25.0f;
+constexpr long kToggleMs = 500;  // the two-frame pictures change after this much scene time
 
 // The amount a house layer moves per frame: its picture and one screen width
 // pass in `parts` / 25 frames at f = 1.
 inline float layerStep(float f, int pictureWidth, int parts)
 {
-    return f * float((pictureWidth + kWidth) / parts) / 25.0f;
+    return f * float((pictureWidth + kScreenWidth) / parts) / 25.0f;
 }
-
-// Where a dancer stands: its foot point (the middle of its bottom edge) on an
-// ellipse 200 pixels wide and 30 rows deep around (320, footRow).
-inline void placeDancer(gfx::Sort& sprites, int index, float angle, int footRow)
-{
-    SDL_Surface* p = sprites.objects[index].surface;
-    const int x = px(std::sin(angle) * 200.0f) - p->w / 2 + 320;
-    const int y = px(std::cos(angle) * 30.0f) - p->h + footRow;
-    sprites.changeObject(index, x, y);
-}
-
-constexpr int kDanceFootRow = 368;
-const char* const kDancerKeys[] = {"boy1", "boy2", "boy3", "boy4", "girl1", "girl2", "girl3", "girl4"};
 
 }  // namespace
 
@@ -84,32 +88,27 @@ Greets::Greets(tio::Manager* m)
       sidewalk1Strip(nullptr), roadStrip(nullptr), roadScroll(nullptr), stage(nullptr)
 {
     tio::Video* video = manager->video;
-    dancers.init(manager);
+    addDance(dancers, manager, 8, kDanceFootRow);
 
-    SDL_Surface* pole = picture("festpole");
-    dancers.addObject(pole);
-    dancers.changeObject(0, 320 - pole->w / 2, kDanceFootRow - pole->h);
-    for (const char* key : kDancerKeys) dancers.addObject(picture(key));
+    stage = video->createSurface(kScreenWidth, kScreenHeight);
 
-    stage = video->createSurface(kWidth, 480);
-
-    sidewalk1Strip = video->createSurface(kWidth, 19);
+    sidewalk1Strip = video->createSurface(kScreenWidth, kSidewalk1Height);
     video->fillSurfaceAll(sidewalk1Strip, tio::kTransparent);
-    sidewalk1Scroll = video->createSurface(kWidth, 19);
-    SDL_Surface* sidewalk1 = picture("sidewalk1");
+    sidewalk1Scroll = video->createSurface(kScreenWidth, kSidewalk1Height);
+    SDL_Surface* sidewalk1 = picture(manager, "sidewalk1");
     for (int i = 0; i <= 7; ++i) video->blit(sidewalk1, sidewalk1Strip, i * sidewalk1->w, 0, 0, 0, -1.0f, false);
 
-    sidewalk2Strip = video->createSurface(kWidth, 100);
+    sidewalk2Strip = video->createSurface(kScreenWidth, kSidewalk2Height);
     video->fillSurfaceAll(sidewalk2Strip, tio::kTransparent);
-    sidewalk2Scroll = video->createSurface(kWidth, 100);
-    SDL_Surface* sidewalk2 = picture("sidewalk2_0");
+    sidewalk2Scroll = video->createSurface(kScreenWidth, kSidewalk2Height);
+    SDL_Surface* sidewalk2 = picture(manager, "sidewalk2_0");
     for (int i = 0; i <= 6; ++i) video->blit(sidewalk2, sidewalk2Strip, i * sidewalk2->w, 0, 0, 0, -1.0f, false);
 
-    roadStrip = video->createSurface(kWidth, 72);
+    roadStrip = video->createSurface(kScreenWidth, kRoadHeight);
     video->fillSurfaceAll(roadStrip, tio::kTransparent);
-    roadScroll = video->createSurface(kWidth, 72);
-    video->blit(picture("roadcrossing"), roadStrip, 0, 0, 0, 0, -1.0f, false);
-    SDL_Surface* road = picture("road");
+    roadScroll = video->createSurface(kScreenWidth, kRoadHeight);
+    video->blit(picture(manager, "roadcrossing"), roadStrip, 0, 0, 0, 0, -1.0f, false);
+    SDL_Surface* road = picture(manager, "road");
     for (int i = 1; i <= 6; ++i) video->blit(road, roadStrip, i * road->w, 0, 0, 0, -1.0f, false);
 }
 
@@ -125,15 +124,15 @@ int Greets::draw(long t, float f)
     if (kDance.holds(t)) dance(t, f);
     if (kStreet.holds(t)) street(t, f);
     if (firstCall) {
-        p.truckX = float(-picture("tr-mobile-1")->w);
+        p.truckX = float(-picture(manager, "tr-mobile-1")->w);
         p.lastToggle = static_cast<int>(t);
     }
     if (kTruck.holds(t)) firstTruck(t, f);
     if (kBanners.holds(t)) banners(t, f);
-    if (firstCall) p.truck2X = float(-picture("tr-mobile-1")->w);
+    if (firstCall) p.truck2X = float(-picture(manager, "tr-mobile-1")->w);
     if (kSecondTruck.holds(t)) secondTruck(f);
     if (t > kLastFrame) {
-        snapshot();
+        storeSnapshot();
         return 1;
     }
     return 0;
@@ -142,28 +141,21 @@ int Greets::draw(long t, float f)
 // The sky behind the street and the separator column that leads the street in.
 void Greets::openingSlide(float f)
 {
-    Persistent& p = persistent;
     manager->video->fillScreenAll(kSky);
-    if (p.slide > kSlideEnd) {
-        p.slide -= 13.0f * f;
-        if (p.slide < kSlideEnd) p.slide = kSlideEnd;
-    }
-    SDL_Surface* separator = picture("seperator");
-    for (int i = 0; i <= 14; ++i) put(separator, px(p.slide) + 640, i * separator->h);
+    slideLeft(persistent.slide, kSlideSpeed * f);
+    separatorColumn(manager, px(persistent.slide) + kSeparatorX);
 }
 
 // The dancers around the pole, composed on `stage` over the sky picture.
 void Greets::dance(long t, float f)
 {
     Persistent& p = persistent;
-    p.danceAngle -= 0.04f * f;
-    manager->video->blit(picture("midsky"), stage, 0, 0, 0, 0, -1.0f, false);
-    if (kDancersMove.holds(t)) {
-        for (int k = 1; k <= 8; ++k) placeDancer(dancers, k, p.danceAngle + float(k - 1), kDanceFootRow);
-    }
+    p.danceAngle -= kDanceTurn * f;
+    manager->video->blit(picture(manager, "midsky"), stage, 0, 0, 0, 0, -1.0f, false);
+    if (kDancersMove.holds(t)) placeDancers(dancers, p.danceAngle, kDanceFootRow);
     if (kPoleLeavesDance.holds(t)) dancers.setDraw(0, false);
     dancers.blitObjects(stage);
-    put(stage, px(p.slide), 0);
+    put(manager, stage, px(p.slide), 0);
 }
 
 void Greets::street(long t, float f)
@@ -172,9 +164,9 @@ void Greets::street(long t, float f)
     if (kStreetSky.holds(t)) manager->video->fillScreenAll(kSky);
     // The evening sky over the town comes in with the street and stays
     // behind every house row, so the rows cross-fade over the same sky.
-    if (kSlide.holds(t) || kStreetSky.holds(t)) put(picture("streetsky"), px(p.slide) + 650, 0);
+    if (kSlide.holds(t) || kStreetSky.holds(t)) put(manager, picture(manager, "streetsky"), px(p.slide) + kStreetX, 0);
     if (kStreetBrakes.holds(t)) {
-        p.streetFade += 0.01f * f;
+        p.streetFade += kStreetBrake * f;
         if (p.streetFade > 1.0f) p.streetFade = 1.0f;
     }
     houses(t, f);
@@ -187,21 +179,22 @@ void Greets::houses(long t, float f)
 {
     Persistent& p = persistent;
     const int s = px(p.slide);
+    const int left = s + kStreetX - kScreenWidth, middle = s + kStreetX, right = s + kStreetX + kScreenWidth;
 
     if (kHouses1.drawn.holds(t)) {
-        SDL_Surface* houses = picture("houselayer1_1");
+        SDL_Surface* houses = picture(manager, "houselayer1_1");
         if (kHouses1.moves.holds(t)) p.layer1X -= layerStep(f, houses->w, 12);
-        put(houses, px(p.layer1X) + s + 1290, 348 - picture("houselayer1")->h);
+        put(manager, houses, px(p.layer1X) + right, kHouses1Bottom - picture(manager, "houselayer1")->h);
     }
 
-    SDL_Surface* row = picture("houselayer2_0");
-    auto houseRow = [&](const Layer& layer, float& x, const char* middle, float fade) {
+    SDL_Surface* row = picture(manager, "houselayer2_0");
+    auto houseRow = [&](const Layer& layer, float& x, const char* centre, float fade) {
         if (!layer.drawn.holds(t)) return;
         if (layer.moves.holds(t)) x -= layerStep(f, row->w, 10);
-        SDL_Surface* centre = picture(middle);
-        put(row, px(x) + s + 10, 358 - row->h, fade);
-        put(centre, px(x) + s + 650, 358 - centre->h, fade);
-        put(row, px(x) + s + 1290, 358 - row->h, fade);
+        SDL_Surface* centrePicture = picture(manager, centre);
+        put(manager, row, px(x) + left, kRowBottom - row->h, fade);
+        put(manager, centrePicture, px(x) + middle, kRowBottom - centrePicture->h, fade);
+        put(manager, row, px(x) + right, kRowBottom - row->h, fade);
     };
     houseRow(kRowA, p.rowAX, "houselayer2_1", -1.0f);
     houseRow(kRowB, p.rowBX, "houselayer2_0", -1.0f);
@@ -209,19 +202,19 @@ void Greets::houses(long t, float f)
     houseRow(kRowD, p.rowDX, "houselayer2_0", p.streetFade);
 
     if (kHouses3.drawn.holds(t)) {
-        SDL_Surface* houses = picture("houselayer3");
+        SDL_Surface* houses = picture(manager, "houselayer3");
         if (kHouses3.moves.holds(t)) {
             p.layer3X -= layerStep(f, houses->w, 8);
             if (p.layer3X <= -houses->w) p.layer3X = 0.0f;
         }
-        put(houses, px(p.layer3X) + s + 650, 368 - houses->h, p.streetFade);
-        put(houses, px(p.layer3X) + s + 1290, 368 - houses->h, p.streetFade);
+        put(manager, houses, px(p.layer3X) + middle, kHouses3Bottom - houses->h, p.streetFade);
+        put(manager, houses, px(p.layer3X) + right, kHouses3Bottom - houses->h, p.streetFade);
     }
 
     if (kHouses4.holds(t)) {
-        SDL_Surface* houses = picture("houselayer4");
-        put(houses, s + 650, 368 - houses->h, 1.0f - p.streetFade);
-        put(houses, s + 1290, 368 - houses->h, 1.0f - p.streetFade);
+        SDL_Surface* houses = picture(manager, "houselayer4");
+        put(manager, houses, middle, kHouses3Bottom - houses->h, 1.0f - p.streetFade);
+        put(manager, houses, right, kHouses3Bottom - houses->h, 1.0f - p.streetFade);
     }
 }
 
@@ -231,66 +224,63 @@ void Greets::houses(long t, float f)
 void Greets::strips(long t, float f)
 {
     Persistent& p = persistent;
-    tio::Video* video = manager->video;
-    const int s = px(p.slide);
-    const float step = kStripSpeed * f * (1.0f - p.streetFade);
+    const float step = kStreetSpeed * f * (1.0f - p.streetFade);
 
     if (kSidewalk1Scrolls.holds(t)) {
         // Wraps after one tile; a tile wider than the strip wraps at the
         // strip's width so the offset never leaves -640..0.
-        int tile = picture("sidewalk1")->w;
-        if (tile > kWidth) tile = kWidth;
+        int tile = picture(manager, "sidewalk1")->w;
+        if (tile > kScreenWidth) tile = kScreenWidth;
         p.sidewalk1X -= step;
         if (p.sidewalk1X <= -tile) p.sidewalk1X = 0.0f;
     }
-    video->warpSurface(sidewalk1Strip, sidewalk1Scroll, px(p.sidewalk1X), 0);
-    put(sidewalk1Scroll, s + 650, 387 - 19);
+    scrollStrip(sidewalk1Strip, sidewalk1Scroll, p.sidewalk1X, kSidewalk1Bottom);
 
     if (kRoadScrolls.holds(t)) {
         p.roadX -= step;
-        if (p.roadX <= -kWidth) p.roadX = 0.0f;
+        if (p.roadX <= -kScreenWidth) p.roadX = 0.0f;
     }
-    video->warpSurface(roadStrip, roadScroll, px(p.roadX), 0);
-    put(roadScroll, s + 650, 459 - 72);
+    scrollStrip(roadStrip, roadScroll, p.roadX, kRoadBottom);
 
     if (kSidewalk2Scrolls.holds(t)) {
         p.sidewalk2X -= step;
-        if (p.sidewalk2X < -kWidth) p.sidewalk2X = 0.0f;
+        if (p.sidewalk2X < -kScreenWidth) p.sidewalk2X = 0.0f;
     }
-    video->warpSurface(sidewalk2Strip, sidewalk2Scroll, px(p.sidewalk2X), 0);
-    put(sidewalk2Scroll, s + 650, 480 - 100);
+    scrollStrip(sidewalk2Strip, sidewalk2Scroll, p.sidewalk2X, kSidewalk2Bottom);
+}
+
+void Greets::scrollStrip(SDL_Surface* strip, SDL_Surface* scroll, float offset, int bottom)
+{
+    manager->video->warpSurface(strip, scroll, px(offset), 0);
+    put(manager, scroll, px(persistent.slide) + kStreetX, bottom - scroll->h);
 }
 
 // The truck drives in and stops centred, carries the pole from 12001 on and
-// drives off to the right at 25501. Its picture alternates every 500 ms.
+// drives off to the right at 25501. Its picture alternates every kToggleMs.
 void Greets::firstTruck(long t, float f)
 {
     Persistent& p = persistent;
-    const int width = picture("tr-mobile-1")->w;
-    const int centred = 320 - width / 2;
+    const int width = picture(manager, "tr-mobile-1")->w;
+    const int centred = kScreenWidth / 2 - width / 2;
 
-    if (t - p.lastToggle > 500) {
+    if (t - p.lastToggle > kToggleMs) {
         p.lastToggle = static_cast<int>(t);
         p.toggle = !p.toggle;
     }
     if (kTruckDrivesIn.holds(t)) {
-        p.truckX += 2.0f * f * (float(centred) / 25.0f);
+        p.truckX += kDriveIn * f * (float(centred) / kDriveFrames);
         if (p.truckX > centred) p.truckX = float(centred);
     }
     if (kTruckDrivesOff.holds(t)) {
-        p.truckX += kStripSpeed * f;
-        if (p.truckX > width + kWidth) p.truckX = float(width + kWidth);
+        p.truckX += kStreetSpeed * f;
+        if (p.truckX > width + kScreenWidth) p.truckX = float(width + kScreenWidth);
     }
-    if (kPoleOnTruck.holds(t)) {
-        SDL_Surface* pole = picture("festpole");
-        put(pole, px(p.truckX) + 35, 368 - pole->h);
-    }
-    SDL_Surface* truck = twoFrame("tr-mobile-1", "tr-mobile-2");
-    put(truck, px(p.truckX), 440 - truck->h);
+    if (kPoleOnTruck.holds(t)) poleOnTruck(p.truckX);
+    truck(p.truckX);
 }
 
 // Six banners in a chain behind the truck, one screen width apart; with the
-// truck at its limit 4480 the last one has just left the screen.
+// truck at kChainEnd the last one has just left the screen.
 void Greets::banners(long t, float f)
 {
     struct Banner {
@@ -302,17 +292,16 @@ void Greets::banners(long t, float f)
         {"greets_VRPCrew1", "greets_VRPCrew2"},   {"greets_murkwell2", "greets_murkwell1"},
         {"greets_nebulant1", "greets_nebulant2"}, {"greets_dawnhollow2", "greets_dawnhollow1"},
     };
-    constexpr float kChainEnd = 4480.0f;
 
     Persistent& p = persistent;
     if (kBannersMove.holds(t)) {
-        p.truckX += kStripSpeed * f;
+        p.truckX += kStreetSpeed * f;
         if (p.truckX > kChainEnd) p.truckX = kChainEnd;
     }
     int k = 1;
     for (const Banner& banner : kChain) {
         SDL_Surface* frame = twoFrame(banner.shown, banner.other);
-        put(frame, px(p.truckX) - kWidth * k, 440 - frame->h);
+        put(manager, frame, px(p.truckX) - kScreenWidth * k, kTruckBottom - frame->h);
         ++k;
     }
 }
@@ -322,41 +311,38 @@ void Greets::banners(long t, float f)
 void Greets::secondTruck(float f)
 {
     Persistent& p = persistent;
-    const int width = picture("tr-mobile-1")->w;
-    const int centred = 320 - width / 2;
+    const int width = picture(manager, "tr-mobile-1")->w;
+    const int centred = kScreenWidth / 2 - width / 2;
 
-    p.truck2X += f * (float(centred) * 0.5f / 25.0f);
+    p.truck2X += f * (float(centred) * kSecondDriveIn / kDriveFrames);
     if (p.truck2X > centred) p.truck2X = float(centred);
     if (p.truck2X == float(centred)) p.toggle = true;
 
+    truck(p.truck2X);
+    poleOnTruck(p.truck2X);
+}
+
+void Greets::truck(float x)
+{
     SDL_Surface* truck = twoFrame("tr-mobile-1", "tr-mobile-2");
-    put(truck, px(p.truck2X), 440 - truck->h);
-    SDL_Surface* pole = picture("festpole");
-    put(pole, px(p.truck2X) + 35, 368 - pole->h);
+    put(manager, truck, px(x), kTruckBottom - truck->h);
 }
 
-// The frame drawn by the previous call, for the end scene. Magenta pixels of
-// the back buffer are not copied and stay black.
-void Greets::snapshot()
+void Greets::poleOnTruck(float truckX)
 {
-    tio::Video* video = manager->video;
-    manager->texture->add(video->createSurface(kWidth, 480), "greetscreen");
-    video->blit(video->backbuffer, manager->texture->get("greetscreen"), 0, 0, 0, 0, -1.0f, false);
+    SDL_Surface* pole = picture(manager, "festpole");
+    put(manager, pole, px(truckX) + kPoleOnTruckAt.x, kPoleOnTruckAt.y - pole->h);
 }
 
-SDL_Surface* Greets::picture(const char* key)
+// The frame drawn by the previous call, for the end scene.
+void Greets::storeSnapshot()
 {
-    return manager->texture->get(key);
+    snapshot(manager, "greetscreen");
 }
 
 SDL_Surface* Greets::twoFrame(const char* shown, const char* other)
 {
-    return picture(persistent.toggle ? shown : other);
-}
-
-void Greets::put(SDL_Surface* p, int x, int y, float fade)
-{
-    manager->video->blitToScreen(p, x, y, 0, 0, fade, false);
+    return picture(manager, persistent.toggle ? shown : other);
 }
 
 }  // namespace scene

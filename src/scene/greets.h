@@ -85,13 +85,17 @@ private:
     void firstTruck(long t, float f);
     void banners(long t, float f);
     void secondTruck(float f);
-    void snapshot();
+    void storeSnapshot();
 
-    SDL_Surface* picture(const char* key);
+    // A strip rotated by its offset into its scroll picture, which is drawn
+    // in the street with its bottom edge on row `bottom`.
+    void scrollStrip(SDL_Surface* strip, SDL_Surface* scroll, float offset, int bottom);
+    // A truck with its left edge at x, in the frame toggle chooses.
+    void truck(float x);
+    // The pole standing on a truck whose left edge is at truckX.
+    void poleOnTruck(float truckX);
     // The two-frame pictures: `shown` when toggle is set, `other` otherwise.
     SDL_Surface* twoFrame(const char* shown, const char* other);
-    // Draws a picture on the screen at natural size, top-left at (x, y).
-    void put(SDL_Surface* p, int x, int y, float fade = -1.0f);
 };
 
 }  // namespace scene

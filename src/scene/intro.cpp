@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scene/common.h"
 #include "scene/timeline.h"
 
 namespace scene {
@@ -19,11 +20,6 @@ constexpr Window kSmallFlowers{5801, 12999};
 constexpr Window kField{9001, 12999};
 constexpr long kLastFrame = Intro::kLength - 1;  // the next call stores the snapshot and ends
 
-struct Point {
-    int x;
-    int y;
-};
-
 // Centres of the flower field, records 0 to 20.
 constexpr Point kFieldCentres[21] = {
     {586, 399}, {41, 409},  {31, 36},   {601, 34},  {577, 259}, {570, 144}, {423, 31},
@@ -34,25 +30,44 @@ constexpr Point kFieldCentres[21] = {
 constexpr Point kSmall[9] = {{152, 325}, {187, 341}, {228, 317}, {275, 346}, {325, 327},
                              {372, 345}, {405, 318}, {462, 346}, {488, 319}};
 
+// The text layers: the two pictures centred on the screen's middle column
+// at these rows, the two texts with their top-left corners here.
+constexpr int kLogoY = 100;
+constexpr Point kPresentsText{168, 230};
+constexpr Point kReleaseText{254, 280};
+constexpr int kTitleY = 310;
+
 constexpr int kSmallEdge = 19;         // the small flowers' final edge
-constexpr float kSmallGrowth = 0.32f;  // edge pixels per unit of f
-constexpr float kBloomGrowth = 4.56f;  // field growth per unit of f
-constexpr float kBloomEnd = 684.0f;
 constexpr int kFirstShown = 3;         // the field never shows records 0 to 2
+constexpr int kFieldShrink = 10;       // record i is 10 i pixels smaller than the growth
+constexpr float kBloomEnd = 684.0f;
+
+// The rates, per unit of f.
+constexpr float kFade = 0.013333334f;  // 1/75: a fade in 75 frames
+constexpr float kSmallGrowth = 0.32f;  // edge pixels of the small flowers
+constexpr float kBloomGrowth = 4.56f;  // growth of the field
 
 std::string flowerKey(int number)
 {
     return "flower" + std::to_string(number);
 }
 
-// Fades a layer in: 1/75 per unit of f, stopping at 0 (fully drawn).
+// Fades a layer in by kFade per unit of f, stopping at 0 (fully drawn).
 void fadeIn(float& fade, float f)
 {
-    fade = fade - f * 0.013333334f;
+    fade = fade - f * kFade;
     if (fade < 0) fade = 0;
 }
 
+// The left edge that centres a picture on the screen's middle column.
+int centredX(SDL_Surface* picture)
+{
+    return kScreenWidth / 2 - picture->w / 2;
+}
+
 }  // namespace
+
+Intro::Persistent Intro::persistent;
 
 Intro::Intro(tio::Manager* manager) : manager(manager)
 {
@@ -99,71 +114,70 @@ void Intro::clearScreen()
 
 void Intro::drawLogo(long t, float f)
 {
-    if (kLogoFade.holds(t)) fadeIn(logoFade, f);
+    if (kLogoFade.holds(t)) fadeIn(persistent.logoFade, f);
     SDL_Surface* logo = manager->texture->get("torvane3d");
-    manager->video->blitToScreen(logo, 320 - logo->w / 2, 100, 0, 0, logoFade, false);
+    put(manager, logo, centredX(logo), kLogoY, persistent.logoFade);
 }
 
 void Intro::drawPresents(long t, float f)
 {
-    if (kPresentsFade.holds(t)) fadeIn(presentsFade, f);
-    manager->video->blitToScreen(presentsText, 168, 230, 0, 0, presentsFade, false);
+    if (kPresentsFade.holds(t)) fadeIn(persistent.presentsFade, f);
+    put(manager, presentsText, kPresentsText.x, kPresentsText.y, persistent.presentsFade);
 }
 
 void Intro::drawRelease(long t, float f)
 {
-    if (kReleaseFade.holds(t)) fadeIn(releaseFade, f);
-    manager->video->blitToScreen(releaseText, 254, 280, 0, 0, releaseFade, false);
+    if (kReleaseFade.holds(t)) fadeIn(persistent.releaseFade, f);
+    put(manager, releaseText, kReleaseText.x, kReleaseText.y, persistent.releaseFade);
 }
 
 void Intro::drawTitle(long t, float f)
 {
-    if (kTitleFade.holds(t)) fadeIn(titleFade, f);
+    if (kTitleFade.holds(t)) fadeIn(persistent.titleFade, f);
     SDL_Surface* title = manager->texture->get("lindoria");
-    manager->video->blitToScreen(title, 320 - title->w / 2, 310, 0, 0, titleFade, false);
+    put(manager, title, centredX(title), kTitleY, persistent.titleFade);
 }
 
 // The small flowers grow from 1 to 19 pixels. The test comes before the
 // addition, so the edge may pass 19 by less than one step for one frame.
 void Intro::drawSmallFlowers(float f)
 {
+    float& smallSize = persistent.smallSize;
     if (smallSize < kSmallEdge)
         smallSize = smallSize + kSmallGrowth * f;
     else
         smallSize = kSmallEdge;
-    const int s = static_cast<int>(smallSize);
+    const int s = px(smallSize);
     for (const auto& [k, picture] : smallFlowers)
         manager->video->blitToScreen(picture, kSmall[k].x, kSmall[k].y, s, s, -1.0f, true);
 }
 
-// Record i is drawn 10 * i pixels smaller than the growth value; the lowest
-// record still shown, the largest, drops out each time bloom passes a
-// multiple of 684 / flowerCount.
+// Record i is drawn kFieldShrink * i pixels smaller than the growth value;
+// the lowest record still shown, the largest, drops out each time bloom
+// passes a multiple of kBloomEnd / flowerCount.
 void Intro::drawField(float f)
 {
+    float& bloom = persistent.bloom;
+    int& flowerCount = persistent.flowerCount;
     if (bloom < kBloomEnd) {
         bloom = bloom + kBloomGrowth * f;
         if (bloom >= kBloomEnd) bloom = kBloomEnd;
     }
     if (flowerCount < 0) flowerCount = static_cast<int>(flowers.size());
 
-    const int first = static_cast<int>((bloom / kBloomEnd) * flowerCount) + kFirstShown;
+    const int first = px((bloom / kBloomEnd) * flowerCount) + kFirstShown;
     for (int i = first; i < flowerCount; ++i) {
-        int size = static_cast<int>(bloom) - 10 * i;
+        int size = px(bloom) - kFieldShrink * i;
         if (size < 1) size = 1;
         const bflower& flower = flowers[i];
         manager->video->blitToScreen(flower.pic, flower.x, flower.y, size, size, -1.0f, true);
     }
 }
 
-// Files a new black picture as "introscreen" and copies the back buffer into
-// it: the frame drawn by the previous call. The copy skips magenta, so any
-// magenta pixel of the back buffer stays black in the snapshot.
+// The frame drawn by the previous call, for the rolling cube scene.
 void Intro::storeSnapshot()
 {
-    tio::Video* video = manager->video;
-    manager->texture->add(video->createSurface(640, 480), "introscreen");
-    video->blit(video->backbuffer, manager->texture->get("introscreen"), 0, 0, 0, 0, -1.0f, false);
+    snapshot(manager, "introscreen");
 }
 
 }  // namespace scene

@@ -44,16 +44,20 @@ public:
     // nothing and stores the snapshot "introscreen"; 0 before.
     int draw(long t, float f) override;
 
-    // Persistent values: one set for the whole program, never reset. The
-    // fades are blit fades (1.0 invisible, 0.0 fully drawn) that fall to 0
-    // with f inside their windows and keep their value outside them.
-    static inline float logoFade = 1.0f;
-    static inline float presentsFade = 1.0f;
-    static inline float releaseFade = 1.0f;
-    static inline float titleFade = 1.0f;
-    static inline float smallSize = 1.0f;  // edge of the small flowers, grows to 19
-    static inline float bloom = 1.0f;      // growth of the flower field, up to 684
-    static inline int flowerCount = -1;    // records in the field; -1 until it is first drawn
+    // The scene's animation state. It lives as long as the program, starts
+    // from these values and is never reset. The fades are blit fades (1.0
+    // invisible, 0.0 fully drawn) that fall to 0 with f inside their windows
+    // and keep their value outside them.
+    struct Persistent {
+        float logoFade = 1.0f;
+        float presentsFade = 1.0f;
+        float releaseFade = 1.0f;
+        float titleFade = 1.0f;
+        float smallSize = 1.0f;  // edge of the small flowers, grows to 19
+        float bloom = 1.0f;      // growth of the flower field, up to 684
+        int flowerCount = -1;    // records in the field; -1 until it is first drawn
+    };
+    static Persistent persistent;
 
     tio::Manager* manager;
     gfx::Font font;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scene/common.h"
 #include "scene/timeline.h"
 
 namespace scene {
@@ -18,36 +19,49 @@ constexpr Window kBox{1001, 25499},    kNoiseFade{3001, 4999};
 constexpr Window kLetsDance{25001, 25499};
 constexpr long kLastFrame = RollingCube::kLength - 1;  // the next call ends the scene
 
-constexpr float kSlideEnd = -650.0f;
-constexpr float kSlideSpeed = 26.0f;  // pixels per unit of f
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr int kBoxX = 420, kBoxY = 200;  // top-left corner of the 160 x 120 box
+// The layout. x positions in the band of the opening slide are taken from the
+// slide offset: the scene's own panel starts at kNextPanelX (common.h).
+constexpr Point kWelcomeText{kNextPanelX + 9, 20};  // in the band
+constexpr int kCrossX = 830, kCrossY = 220;         // centre of the first cube cross, in the band
+constexpr int kSwingCentre = 180, kSwing = 60;      // the second cross: from kNextPanelX, swinging
+constexpr int kCubeSpacing = 20;                    // pixels between the cubes of an arm
+constexpr double kBend = 0.2;                       // radians each cube of an arm turns further
+constexpr Point kBoxCorner{420, 200};               // top-left corner of the box
+// The box opens to a quarter of the screen each way. The product of the
+// opening and a screen edge is taken in single precision before the quarter.
+constexpr double kBoxShare = 0.25;
+constexpr int kBoxWidth = kScreenWidth / 4, kBoxHeight = kScreenHeight / 4;
+constexpr Point kLetsDanceText{418, 385};           // under the box
 
-// Moves a fade from 0 towards 1: 0.02 per unit of f, stopping at 1.
+// The rates, per unit of f.
+constexpr float kSlideSpeed = 26.0f;       // pixels
+constexpr float kSpinTurn = 0.25132743f;   // 2 pi / 25: a turn a second at 25 frames a second ...
+constexpr double kSpinShare = 0.6;         // ... of which the crosses take this share
+constexpr double kGrowth = 0.02;           // a fade or the box from 0 to 1 in 50 frames
+constexpr int kCubeTurn = 4;               // degrees the cube turns
+constexpr double kHalfPi = 1.5707963267948966;
+
+// Moves a fade or the box opening from 0 towards 1, stopping at 1.
 void grow(float& value, float f)
 {
     if (value < 1) {
-        value = value + f * 0.04 * 0.5;
+        value = value + f * kGrowth;
         if (value > 1) value = 1;
     }
 }
 
-// Truncation toward zero, as every coordinate of this scene is taken.
-int truncated(double v)
-{
-    return static_cast<int>(v);
-}
-
 }  // namespace
+
+RollingCube::Persistent RollingCube::persistent;
 
 RollingCube::RollingCube(tio::Manager* manager) : manager(manager)
 {
     noise.init(manager);
     font.init(manager, manager->texture->get("font"));
     cubes[0].init(manager, 10);
-    plasmaPicture = manager->video->createSurface(160, 120);
+    plasmaPicture = manager->video->createSurface(kBoxWidth, kBoxHeight);
     plasma.init(manager, plasmaPicture);
-    noisePicture = manager->video->createSurface(160, 120);
+    noisePicture = manager->video->createSurface(kBoxWidth, kBoxHeight);
 }
 
 RollingCube::~RollingCube() = default;
@@ -63,93 +77,89 @@ int RollingCube::draw(long t, float f)
     return t > kLastFrame ? 1 : 0;
 }
 
-// The intro's last frame moves out to the left, followed by a column of 15
-// separator tiles and this scene's background. `slide` changes only here, so
-// it keeps whatever it reached by t = 999.
+// The intro's last frame moves out to the left, followed by the separator
+// column and this scene's background. `slide` changes only here, so it keeps
+// whatever it reached by t = 999.
 void RollingCube::drawSlide(float f)
 {
-    if (slide > kSlideEnd) {
-        slide = slide - kSlideSpeed * f;
-        if (slide < kSlideEnd) slide = kSlideEnd;
-    }
-    const int ix = truncated(slide);
-    tio::Video* video = manager->video;
-    video->blitToScreen(manager->texture->get("introscreen"), ix, 0, 0, 0, -1.0f, false);
-    SDL_Surface* separator = manager->texture->get("seperator");
-    for (int i = 0; i < 15; ++i) video->blitToScreen(separator, ix + 640, i * separator->h, 0, 0, -1.0f, false);
-    video->blitToScreen(manager->texture->get("bg0"), ix + 650, 0, 0, 0, -1.0f, false);
+    slideLeft(persistent.slide, kSlideSpeed * f);
+    const int ix = px(persistent.slide);
+    put(manager, manager->texture->get("introscreen"), ix, 0);
+    separatorColumn(manager, ix + kSeparatorX);
+    put(manager, manager->texture->get("bg0"), ix + kNextPanelX, 0);
 }
 
 void RollingCube::drawBackground()
 {
-    manager->video->blitToScreen(manager->texture->get("bg0"), 0, 0, 0, 0, -1.0f, false);
+    put(manager, manager->texture->get("bg0"), 0, 0);
 }
 
 void RollingCube::drawWelcome()
 {
-    font.draw(manager->video->backbuffer, "Welcome to Lindoria @ Ravelon 04", truncated(slide) + 659, 20, 0, 0,
-              crossFade, false);
+    font.draw(manager->video->backbuffer, "Welcome to Lindoria @ Ravelon 04", px(persistent.slide) + kWelcomeText.x,
+              kWelcomeText.y, 0, 0, persistent.crossFade, false);
 }
 
-// Two crosses of nine cube copies per arm around (ix + 830, 220). The first
-// bends each arm by 0.2 rad per copy; the second also stretches one side of
-// each arm by r cos(a) and swings 60 pixels left and right. They cross-fade
-// with crossFade; whichever has faded out completely is not drawn.
+// Two crosses of nine cube copies per arm around (ix + kCrossX, kCrossY). The
+// first bends each arm by kBend per copy; the second also stretches one side
+// of each arm by r cos(a) and swings kSwing pixels left and right. They
+// cross-fade with crossFade; whichever has faded out completely is not drawn.
 void RollingCube::drawCubes(long t, float f)
 {
-    spin = spin + f * 0.25132743f * 0.6;
-    SDL_Surface* cube = cubes[0].draw(f, 4, true, false, true);
-    if (kCrossFade.holds(t)) grow(crossFade, f);
+    Persistent& p = persistent;
+    p.spin = p.spin + f * kSpinTurn * kSpinShare;
+    SDL_Surface* cube = cubes[0].draw(f, kCubeTurn, true, false, true);
+    if (kCrossFade.holds(t)) grow(p.crossFade, f);
 
     tio::Video* video = manager->video;
-    const int ix = truncated(slide);
-    const float a = spin;
+    const int ix = px(p.slide);
+    const float a = p.spin;
     const float sinA = std::sin(a), cosA = std::cos(a);
     for (int k = -4; k <= 4; ++k) {
-        const double d = 0.2 * k;
-        const int r = 20 * k;
-        const int y1 = truncated(r * sinA + 220);
-        const int y2 = truncated(220 + r * std::sin(a + kHalfPi));
+        const double d = kBend * k;
+        const int r = kCubeSpacing * k;
+        const int y1 = px(r * sinA + kCrossY);
+        const int y2 = px(kCrossY + r * std::sin(a + kHalfPi));
         const double arm1 = r * std::cos(d + a);
         const double arm2 = r * std::cos(d + a + kHalfPi);
-        if (crossFade < 1) {
-            video->blitToScreen(cube, ix + 830 + truncated(arm1), y1, 0, 0, crossFade, false);
-            video->blitToScreen(cube, ix + 830 + truncated(arm2), y2, 0, 0, crossFade, false);
+        if (p.crossFade < 1) {
+            video->blitToScreen(cube, ix + kCrossX + px(arm1), y1, 0, 0, p.crossFade, false);
+            video->blitToScreen(cube, ix + kCrossX + px(arm2), y2, 0, 0, p.crossFade, false);
         }
-        if (crossFade > 0) {
-            const int x1 = ix + 650 + truncated(arm1 + r * cosA + 180 + 60 * sinA);
-            const int x2 = ix + 650 + truncated(arm2 + r * cosA + 180 + 60 * sinA);
-            video->blitToScreen(cube, x1, y1, 0, 0, 1 - crossFade, false);
-            video->blitToScreen(cube, x2, y2, 0, 0, 1 - crossFade, false);
+        if (p.crossFade > 0) {
+            const int x1 = ix + kNextPanelX + px(arm1 + r * cosA + kSwingCentre + kSwing * sinA);
+            const int x2 = ix + kNextPanelX + px(arm2 + r * cosA + kSwingCentre + kSwing * sinA);
+            video->blitToScreen(cube, x1, y1, 0, 0, 1 - p.crossFade, false);
+            video->blitToScreen(cube, x2, y2, 0, 0, 1 - p.crossFade, false);
         }
     }
 }
 
-// The box opens to 160 x 120 with noise in its grown part (the rest of the
-// black picture shows as black), cross-fades to the plasma and gets a white
-// frame one pixel outside it.
+// The box opens to kBoxWidth x kBoxHeight with noise in its grown part (the
+// rest of the black picture shows as black), cross-fades to the plasma and
+// gets a white frame one pixel outside it.
 void RollingCube::drawBox(long t, float f)
 {
-    grow(boxGrow, f);
-    if (kNoiseFade.holds(t)) grow(noiseFade, f);
-    const int w = truncated(boxGrow * 640 * 0.25);
-    const int h = truncated(boxGrow * 480 * 0.25);
+    Persistent& p = persistent;
+    grow(p.boxGrow, f);
+    if (kNoiseFade.holds(t)) grow(p.noiseFade, f);
+    const double w = p.boxGrow * kScreenWidth * kBoxShare;
+    const double h = p.boxGrow * kScreenHeight * kBoxShare;
 
-    tio::Video* video = manager->video;
-    if (noiseFade < 1) {
-        noise.draw(noisePicture, 0, 0, w, h);
-        video->blitToScreen(noisePicture, kBoxX, kBoxY, 0, 0, noiseFade, false);
+    if (p.noiseFade < 1) {
+        noise.draw(noisePicture, 0, 0, px(w), px(h));
+        put(manager, noisePicture, kBoxCorner.x, kBoxCorner.y, p.noiseFade);
     }
-    if (noiseFade > 0) {
+    if (p.noiseFade > 0) {
         plasma.draw(t, 0, 0, -1.0f);
-        video->blitToScreen(plasmaPicture, kBoxX, kBoxY, 0, 0, 1 - noiseFade, false);
+        put(manager, plasmaPicture, kBoxCorner.x, kBoxCorner.y, 1 - p.noiseFade);
     }
-    drawBorder(kBoxX - 1, kBoxY - 1, truncated(boxGrow * 640 * 0.25 + 1), truncated(boxGrow * 480 * 0.25 + 1));
+    drawBorder(kBoxCorner.x - 1, kBoxCorner.y - 1, px(w + 1), px(h + 1));
 }
 
 void RollingCube::drawLetsDance()
 {
-    font.draw(manager->video->backbuffer, "Let's dance!", 418, 385, 0, 0, -1.0f, false);
+    font.draw(manager->video->backbuffer, "Let's dance!", kLetsDanceText.x, kLetsDanceText.y, 0, 0, -1.0f, false);
 }
 
 void RollingCube::drawBorder(int x, int y, int w, int h)

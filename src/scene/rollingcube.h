@@ -44,13 +44,17 @@ public:
     // back buffer, through setPixel. Not clipped: callers stay on the screen.
     void drawBorder(int x, int y, int w, int h);
 
-    // Persistent values: one set for the whole program, never reset, all
-    // starting at 0. The fades are blit fades (0.0 fully drawn, 1.0 invisible).
-    static inline float slide = 0.0f;      // offset of the opening slide, down to -650
-    static inline float spin = 0.0f;       // angle of the cube pattern in radians
-    static inline float crossFade = 0.0f;  // 0..1: first pattern and welcome line out, second in
-    static inline float noiseFade = 0.0f;  // 0..1: noise out, plasma in
-    static inline float boxGrow = 0.0f;    // 0..1: opened fraction of the box
+    // The scene's animation state. It lives as long as the program, starts
+    // from these values and is never reset. The fades are blit fades (0.0
+    // fully drawn, 1.0 invisible).
+    struct Persistent {
+        float slide = 0.0f;      // offset of the opening slide, down to -650
+        float spin = 0.0f;       // angle of the cube pattern in radians
+        float crossFade = 0.0f;  // 0..1: first pattern and welcome line out, second in
+        float noiseFade = 0.0f;  // 0..1: noise out, plasma in
+        float boxGrow = 0.0f;    // 0..1: opened fraction of the box
+    };
+    static Persistent persistent;
 
     tio::Manager* manager;
     gfx::Plasma plasma;

@@ -69,8 +69,8 @@ TEST(Intro, TimeZeroDrawsNothing)
         EXPECT_EQ(intro.draw(0, 1.0f), 0);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) ASSERT_EQ(screenAt(x, y), kSentinel) << x << ", " << y;
-        EXPECT_EQ(Intro::logoFade, 1.0f);
-        EXPECT_EQ(Intro::flowerCount, -1);
+        EXPECT_EQ(Intro::persistent.logoFade, 1.0f);
+        EXPECT_EQ(Intro::persistent.flowerCount, -1);
     });
 }
 
@@ -124,11 +124,11 @@ TEST(Intro, FullRunAt25FramesPerSecondEndsWithTheSnapshotOfTheLastFrame)
 
         // Each fade window holds 74 frames (the frame at t = 0 draws nothing),
         // one short of a full fade.
-        for (float fade : {Intro::logoFade, Intro::presentsFade, Intro::releaseFade, Intro::titleFade})
+        for (float fade : {Intro::persistent.logoFade, Intro::persistent.presentsFade, Intro::persistent.releaseFade, Intro::persistent.titleFade})
             EXPECT_NEAR(fade, 1.0f - 74.0f / 75.0f, 1e-5f);
-        EXPECT_EQ(Intro::smallSize, 19.0f);
-        EXPECT_NEAR(Intro::bloom, 457.0f, 0.01f);  // 100 frames of the field
-        EXPECT_EQ(Intro::flowerCount, 21);
+        EXPECT_EQ(Intro::persistent.smallSize, 19.0f);
+        EXPECT_NEAR(Intro::persistent.bloom, 457.0f, 0.01f);  // 100 frames of the field
+        EXPECT_EQ(Intro::persistent.flowerCount, 21);
         // The logo at its last transparency over black (where no field flower
         // covers it); the small flower 8 at 19 x 19 centred on (488, 319).
         EXPECT_EQ(red(screenAt(400, 110)), int(200 * (74.0 / 75.0)));
@@ -162,9 +162,9 @@ TEST(Intro, FlowerFieldAtBloom457)
     inFreshProcess([] {
         addIntroPictures();
         Intro intro(devices());
-        Intro::bloom = 457.0f;
+        Intro::persistent.bloom = 457.0f;
         EXPECT_EQ(intro.draw(12999, 0.0f), 0);  // f = 0: nothing advances
-        EXPECT_EQ(Intro::flowerCount, 21);
+        EXPECT_EQ(Intro::persistent.flowerCount, 21);
         const uint32_t c1 = flowerColour(1), c2 = flowerColour(2), c3 = flowerColour(3), c4 = flowerColour(4);
         expectProbes(12999, {
                                 // record 17: columns 84..370, rows 26..312
@@ -206,7 +206,7 @@ TEST(Intro, FlowerFieldFromItsFirstFrameToEmpty)
         inFreshProcess([&] {
             addIntroPictures();
             Intro intro(devices());
-            Intro::bloom = c.bloom;
+            Intro::persistent.bloom = c.bloom;
             EXPECT_EQ(intro.draw(9001, c.f), 0);
             expectProbes(9001, c.probes);
         });
@@ -223,7 +223,7 @@ TEST(Intro, FadesAdvanceWithFNotWithT)
         Intro intro(devices());
         play(intro, 0, 9000, 40, 0.5f);
         const float expected = 1.0f - 74 * 0.5f / 75;
-        for (float fade : {Intro::logoFade, Intro::presentsFade, Intro::releaseFade, Intro::titleFade})
+        for (float fade : {Intro::persistent.logoFade, Intro::persistent.presentsFade, Intro::persistent.releaseFade, Intro::persistent.titleFade})
             EXPECT_NEAR(fade, expected, 1e-5f);
         EXPECT_EQ(red(screenAt(230, 110)), int(200 * (1 - expected)));
         EXPECT_EQ(green(screenAt(175, 365)), int(200 * (1 - expected)));

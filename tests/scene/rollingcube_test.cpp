@@ -51,8 +51,8 @@ TEST(RollingCube, TimeZeroDrawsNothingAndT1000NoBackgroundNorBox)
         EXPECT_EQ(scene.draw(0, 1.0f), 0);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) ASSERT_EQ(screenAt(x, y), kSentinel) << x << ", " << y;
-        EXPECT_EQ(RollingCube::spin, 0.0f);
-        EXPECT_EQ(RollingCube::boxGrow, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.spin, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.boxGrow, 0.0f);
 
         // Neither the slide, nor the background, nor the box: with the slide
         // not begun, the welcome line and the cubes lie right of the screen,
@@ -60,9 +60,9 @@ TEST(RollingCube, TimeZeroDrawsNothingAndT1000NoBackgroundNorBox)
         EXPECT_EQ(scene.draw(1000, 1.0f), 0);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) ASSERT_EQ(screenAt(x, y), kSentinel) << x << ", " << y;
-        EXPECT_EQ(RollingCube::slide, 0.0f);
-        EXPECT_GT(RollingCube::spin, 0.0f);
-        EXPECT_EQ(RollingCube::boxGrow, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.slide, 0.0f);
+        EXPECT_GT(RollingCube::persistent.spin, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.boxGrow, 0.0f);
     });
 }
 
@@ -75,7 +75,7 @@ TEST(RollingCube, OpeningSlideAt25FramesPerSecond)
         addRollingCubePictures();
         RollingCube scene(devices());
         play(scene, 0, 960, 40, 1.0f);
-        EXPECT_EQ(RollingCube::slide, -624.0f);
+        EXPECT_EQ(RollingCube::persistent.slide, -624.0f);
         for (int y : {0, 240, 479}) {
             EXPECT_EQ(screenAt(0, y), kIntroScreen);
             EXPECT_EQ(screenAt(15, y), kIntroScreen);
@@ -98,7 +98,7 @@ TEST(RollingCube, OpeningSlideAt25FramesPerSecond)
                 }
 
         play(scene, 1040, 2000, 40, 1.0f);
-        EXPECT_EQ(RollingCube::slide, -624.0f);
+        EXPECT_EQ(RollingCube::persistent.slide, -624.0f);
         EXPECT_EQ(screenAt(0, 240), kBackground);
         EXPECT_EQ(screenAt(35, 20), 0x00FFFFFFu);
     });
@@ -112,7 +112,7 @@ TEST(RollingCube, SlideKeepsWhatItReachedWhenItsWindowCloses)
         RollingCube scene(devices());
         EXPECT_EQ(scene.draw(500, 1.0f), 0);
         EXPECT_EQ(scene.draw(999, 1.0f), 0);
-        EXPECT_EQ(RollingCube::slide, -52.0f);
+        EXPECT_EQ(RollingCube::persistent.slide, -52.0f);
         EXPECT_EQ(scene.draw(1500, 1.0f), 0);
         EXPECT_EQ(screenAt(606, 20), kBackground);
         EXPECT_EQ(screenAt(607, 20), 0x00FFFFFFu);
@@ -126,7 +126,7 @@ TEST(RollingCube, HalfOpenBox)
     inFreshProcess([] {
         addRollingCubePictures();
         RollingCube scene(devices());
-        RollingCube::boxGrow = 0.5f;
+        RollingCube::persistent.boxGrow = 0.5f;
         EXPECT_EQ(scene.draw(2000, 0.0f), 0);  // f = 0: nothing grows
         const uint32_t white = 0x00FFFFFF;
         for (int y = 198; y <= 321; ++y)
@@ -155,8 +155,8 @@ TEST(RollingCube, NoiseGivesWayToPlasma)
         addRollingCubePictures();
         RollingCube scene(devices());
         play(scene, 1, 2951, 50, 2.0f);
-        EXPECT_EQ(RollingCube::boxGrow, 1.0f);
-        EXPECT_EQ(RollingCube::noiseFade, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.boxGrow, 1.0f);
+        EXPECT_EQ(RollingCube::persistent.noiseFade, 0.0f);
         std::vector<int> levels(256, 0);
         for (int y = 200; y < 320; ++y)
             for (int x = 420; x < 580; ++x) {
@@ -168,7 +168,7 @@ TEST(RollingCube, NoiseGivesWayToPlasma)
         EXPECT_GT(distinct, 200);
 
         play(scene, 3001, 5001, 50, 2.0f);
-        EXPECT_EQ(RollingCube::noiseFade, 1.0f);
+        EXPECT_EQ(RollingCube::persistent.noiseFade, 1.0f);
         SDL_Surface* reference = devices()->video->createSurface(160, 120);
         gfx::Plasma plasma;
         plasma.init(devices(), reference);
@@ -188,10 +188,10 @@ TEST(RollingCube, CrossFadeKeepsWhatItReachedAndTheSceneEnds)
         addRollingCubePictures();
         RollingCube scene(devices());
         play(scene, 0, 10680, 40, 1.0f);
-        EXPECT_EQ(RollingCube::crossFade, 0.0f);
+        EXPECT_EQ(RollingCube::persistent.crossFade, 0.0f);
         play(scene, 10720, 12680, 40, 0.5f);
         EXPECT_EQ(scene.draw(12709, 0.0f), 0);
-        const float reached = RollingCube::crossFade;
+        const float reached = RollingCube::persistent.crossFade;
         EXPECT_NEAR(reached, 0.5f, 1e-5f);
         const int halfWhite = int(255 * (1.0 - reached) + 0x20 * double(reached));
         EXPECT_EQ(red(screenAt(36, 21)), halfWhite);
@@ -200,7 +200,7 @@ TEST(RollingCube, CrossFadeKeepsWhatItReachedAndTheSceneEnds)
         EXPECT_EQ(screenAt(36, 21), kBackground);
 
         play(scene, 12750, 24990, 40, 1.0f);
-        EXPECT_EQ(RollingCube::crossFade, reached);
+        EXPECT_EQ(RollingCube::persistent.crossFade, reached);
         EXPECT_EQ(scene.draw(25000, 1.0f), 0);
         EXPECT_EQ(screenAt(420, 390), kBackground);
         EXPECT_EQ(scene.draw(25001, 1.0f), 0);

@@ -64,7 +64,7 @@ std::string playAll(const std::array<long, 4>& steps)
             if (::testing::Test::HasFatalFailure()) return "";
             // The first frames of the two scenes that open on a snapshot.
             if (i == kRollingCube && t >= 1 && t - step < 1)
-                expectShiftedCopy(devices()->texture->get("introscreen"), int(scene::RollingCube::slide), 240);
+                expectShiftedCopy(devices()->texture->get("introscreen"), int(scene::RollingCube::persistent.slide), 240);
             if (i == kEnd && t >= 1 && t - step < 1)
                 expectShiftedCopy(devices()->texture->get("greetscreen"), int(scene::End::persistent.slide), 240);
         }
