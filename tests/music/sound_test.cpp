@@ -4,6 +4,7 @@
 // disk audio driver at the chosen rate, repeating from its start.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,20 +125,33 @@ TEST(Sound, OpensTheDeviceAsAskedPlaysAndClosesItAtShutdown)
                          kCloseLine);
 }
 
-TEST(Sound, MissingModuleWarnsWithItsPathAndStaysSilent)
+// A missing module, and anything but a regular file in its place: one
+// warning at once (a FIFO must not block the demo), then silence.
+TEST(Sound, ModuleThatIsNoFileWarnsWithItsPathAndStaysSilent)
 {
-    testsupport::TempDir dir;
-    const ChildResult r = run({}, [&] {
-        if (chdir(dir.path().c_str()) != 0) std::abort();
-        tio::Sound s(true, 22050);
-        s.play("../data/tr-003.xm");
-        printState(s);
-    });
-    ASSERT_TRUE(r.exited) << r.err;
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("Warning: Could not open ../data/tr-003.xm, sound disabled.\n"
-                                 "open=1 music=0 playing=0\n") +
-                         kCloseLine);
+    const std::vector<std::pair<const char*, std::function<void(const char* path)>>> cases = {
+        {"missing", [](const char*) {}},
+        {"FIFO", [](const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); }},
+        {"directory", [](const char* path) { ASSERT_EQ(mkdir(path, 0755), 0); }},
+        {"link to a device", [](const char* path) { ASSERT_EQ(symlink("/dev/zero", path), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        testsupport::TempDir dir;
+        for (const char* sub : {"bin", "data"}) ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
+        make(dir.file("data/tr-003.xm").c_str());
+        const ChildResult r = run({}, [&] {
+            if (chdir(dir.file("bin").c_str()) != 0) std::abort();
+            tio::Sound s(true, 22050);
+            s.play("../data/tr-003.xm");
+            printState(s);
+        });
+        ASSERT_TRUE(r.exited) << what << ": " << r.err;
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, std::string("Warning: Could not open ../data/tr-003.xm, sound disabled.\n"
+                                     "open=1 music=0 playing=0\n") +
+                             kCloseLine)
+            << what;
+    }
 }
 
 TEST(Sound, CorruptModuleWarnsTwiceAndNeverCrashes)
