@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ public:
         fs::create_directories(bin());
     }
     std::string bin() const { return dir.path() + "/bin"; }
-    void removeDirectory(const std::string& sub) const { fs::remove_all(dir.path() + "/data/" + sub); }
+    std::string data(const std::string& sub) const { return dir.path() + "/data/" + sub; }
+    void removeDirectory(const std::string& sub) const { fs::remove_all(data(sub)); }
 
 private:
     testsupport::TempDir dir;
@@ -261,6 +263,48 @@ TEST(Demo, MissingPicturesEndWithTheTextureStoresMessage)
         const ChildResult r = testsupport::runProgram({program()}, {"SDL_VIDEODRIVER=dummy"}, tree.bin(), 60.0);
         EXPECT_TRUE(r.exited && r.status == 1) << c.message << r.out << r.err;
         EXPECT_EQ(r.out, c.message);
+    }
+}
+
+// Only regular files are read. A FIFO or a directory under a picture's name
+// is refused at once with the store's message; in place of the music module
+// it gives the usual warning and the demo goes on silent (here it is closed
+// after its third frame, through the probe). Nothing waits on the FIFO.
+TEST(Demo, DataFilesThatAreNoRegularFilesNeverHoldItUp)
+{
+    ASSERT_TRUE(haveData()) << "the generated data is missing; build the data target first";
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };
+    const auto directory = [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string path;  // below data/
+        int status;
+        std::string out;
+    };
+    const std::string warning = "Warning: Could not open ../data/tr-003.xm, sound disabled.\n";
+    const std::vector<Case> cases = {
+        {"FIFO as a picture", fifo, "textures/other/x.png", 1,
+         "Error: [tio::texture::load_png] File ../data/textures/other/x.png could not be opened for reading.\n"},
+        {"directory as a picture", directory, "textures/flowers/y.png", 1,
+         "Error: [tio::texture::load_png] File ../data/textures/flowers/y.png could not be opened for reading.\n"},
+        {"FIFO as the music", fifo, "tr-003.xm", 0, warning},
+        {"directory as the music", directory, "tr-003.xm", 0, warning},
+    };
+    for (const Case& c : cases) {
+        DataTree tree({fs::path(c.path).filename()});
+        c.make(tree.data(c.path));
+        const Probe probe{tree.bin() + "/probe.txt"};
+        const ChildResult r = testsupport::runProgram(
+            {program()},
+            {"SDL_VIDEODRIVER=dummy", Probe::preload(), probe.env(), "LINDORIA_DEMO_PROBE_CLOSE_AFTER=3"}, tree.bin(),
+            120.0);
+        EXPECT_TRUE(r.exited) << c.what << (r.timedOut ? ": timed out" : "");
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (c.status == 0) {
+            EXPECT_EQ(probe.text(), "end after 3 frames\n") << c.what << ": the scenes ran, without music";
+        }
     }
 }
 

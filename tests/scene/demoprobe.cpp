@@ -6,7 +6,9 @@
 //   play loops=-1 after 1 frames
 //   escape after 812 frames
 //   end after 812 frames
-// Every call is handed on to SDL unchanged.
+// With LINDORIA_DEMO_PROBE_CLOSE_AFTER=n it asks the program to close, as a
+// window's close button does, once n frames are presented: a short headless
+// run that ends the usual way. Every call is handed on to SDL unchanged.
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <dlfcn.h>
@@ -45,8 +47,15 @@ __attribute__((destructor)) void ended()
 extern "C" int SDL_Flip(SDL_Surface* screen)
 {
     static const auto real = next<int (*)(SDL_Surface*)>("SDL_Flip");
+    static const char* closeAfter = std::getenv("LINDORIA_DEMO_PROBE_CLOSE_AFTER");
     ++frames;
-    return real(screen);
+    const int result = real(screen);
+    if (closeAfter && frames == std::atol(closeAfter)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return result;
 }
 
 extern "C" int Mix_PlayMusic(Mix_Music* music, int loops)
