@@ -192,8 +192,8 @@ TEST(Loop, StepsByHandAreSinglePassesOfTheSameLoop)
         devices.video->init();
         tdm::Manager manager(&devices);
         manager.setFrameHook(presented, nullptr);
-        manager.add(new Recorder("a", 2));
-        manager.add(new Recorder("b", 1));
+        manager.add(new Recorder(devices.timer, "a", 2));
+        manager.add(new Recorder(devices.timer, "b", 1));
         manager.start();
         for (int i = 0; i < 5; ++i) {
             manager.step();

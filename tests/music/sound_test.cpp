@@ -213,9 +213,9 @@ TEST(Sound, WithoutAnAudioDeviceEveryCallOnlyWarns)
 }
 
 // Plays `path` through tio::Sound into SDL's disk audio driver until the
-// driver has written `seconds` of sound at 44100 Hz (the driver falls behind
-// the clock on a busy machine, so the wait is for the sound, not for time).
-// The child reports the rate SDL_mixer mixes at.
+// driver has written `seconds` of sound at 44100 Hz after play returned (the
+// driver falls behind the clock on a busy machine, so the wait is for the
+// sound, not for time). The child reports the rate SDL_mixer mixes at.
 Audio capture(const std::string& path, int rate, double seconds)
 {
     testsupport::TempDir dir;
@@ -228,9 +228,12 @@ Audio capture(const std::string& path, int rate, double seconds)
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &channels);
         std::printf("mixing at %d\n", freq);
-        const off_t bytes = static_cast<off_t>(seconds * 44100) * 4;
-        struct stat st;
-        while (stat(raw.c_str(), &st) != 0 || st.st_size < bytes) SDL_Delay(10);
+        auto size = [&] {
+            struct stat st;
+            return stat(raw.c_str(), &st) == 0 ? st.st_size : off_t(0);
+        };
+        const off_t bytes = size() + static_cast<off_t>(seconds * 44100) * 4;
+        while (size() < bytes) SDL_Delay(10);
     });
     EXPECT_TRUE(r.exited && r.status == 0) << r.err;
     EXPECT_EQ(r.out, "mixing at " + std::to_string(rate) + "\n" + kCloseLine) << "and no warnings";
