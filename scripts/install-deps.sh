@@ -15,7 +15,7 @@ packages=(
   # stb_image: the PNG reader of the browser build (its tests run natively)
   libstb-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
   # Windows headers check and video capture
   g++-mingw-w64-x86-64 ffmpeg

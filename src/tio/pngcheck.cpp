@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/errormanager.h"
+#include "tio/regularfile.h"
 #include "tio/video.h"
 
 namespace tio::png {
@@ -18,9 +19,9 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 
 }  // namespace
 
-std::FILE* openPicture(const char* path)
+std::FILE* openPicture(const char* path, long long* size)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openRegularFile(path, size);
     if (!file) fileError(path, " could not be opened for reading.");
     unsigned char header[8] = {};
     if (std::fread(header, 1, sizeof header, file) != sizeof header ||
@@ -35,6 +36,12 @@ std::FILE* openPicture(const char* path)
 bool fitsSurface(std::uint32_t width, std::uint32_t height)
 {
     return width <= kMaxWidth && height <= kMaxHeight && std::uint64_t(width) * height <= kMaxPixels;
+}
+
+bool holdsItsPixels(long long fileSize, std::uint32_t width, std::uint32_t height, int bitDepth, int channels)
+{
+    const std::uint64_t pixelBytes = std::uint64_t(width) * height * std::uint64_t(bitDepth) * std::uint64_t(channels) / 8;
+    return fileSize >= 0 && std::uint64_t(fileSize) >= pixelBytes / kDeflateMaxRatio;
 }
 
 void toDrawingWords(std::uint32_t* words, std::size_t count)

@@ -23,13 +23,25 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
 constexpr const char* kInitIoError = "[tio::texture::load_png] Error during init_io.";
 constexpr const char* kReadImageError = "[tio::texture::loadPNG] Error during read_image.";
 
-// Opens path for reading and checks the 8-byte PNG signature, which is read.
-// A file that cannot be opened or is not a PNG file is fatal, with the
-// message naming the path.
-std::FILE* openPicture(const char* path);
+// Opens path for reading and checks the 8-byte PNG signature, which is read;
+// stores the file's size in bytes in *size when size is given. Only a regular
+// file is opened (regularfile.h): a FIFO, a device or a directory is refused
+// at once. A file that cannot be opened or is not a PNG file is fatal, with
+// the message naming the path.
+std::FILE* openPicture(const char* path, long long* size = nullptr);
 
 // True when the width and height fit a surface (the limits above).
 bool fitsSurface(std::uint32_t width, std::uint32_t height);
+
+// Deflate's best case: a run of 258 bytes in little more than two bits, about
+// 1032 bytes of data from one compressed byte.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+
+// False when a file of fileSize bytes cannot hold the pixels of the header
+// (width x height at bitDepth per channel): fewer bytes than the pixel data
+// / kDeflateMaxRatio. The file is damaged; this is known before anything is
+// allocated for the picture.
+bool holdsItsPixels(long long fileSize, std::uint32_t width, std::uint32_t height, int bitDepth, int channels);
 
 // Words 0xAARRGGBB to the drawing layout: less than half opaque (alpha below
 // 128) becomes the transparent colour, every other pixel its own colour with

@@ -10,9 +10,12 @@
 // transparent colour and clears the top byte of the others. 8-bit RGB files,
 // what the data set holds, come out unchanged.
 //
-// Pictures wider than SDL 1.2 surfaces can be (a 16-bit pitch) or larger than
-// png::kMaxPixels are refused while the header is read, before anything is
-// allocated for them.
+// The whole file is read, up to and with its IEND chunk, and every chunk's
+// checksum is checked, ancillary ones included, so a file cut anywhere or
+// damaged in any chunk is refused. Pictures wider than SDL 1.2 surfaces can be
+// (a 16-bit pitch) or larger than png::kMaxPixels are refused while the header
+// is read, and so is a file too small to hold the pixels its header declares,
+// before anything is allocated for them.
 //
 // libpng reports its errors by longjmp back to decode(). That frame holds
 // plain data only, what changes after setjmp is volatile, and everything is
@@ -47,10 +50,11 @@ void requestWords(png_structp png)
 #endif
 }
 
-// Decodes the picture after its signature. On a libpng error everything is
-// released and the fatal message of the step is reported: the header and the
-// set-up (init_io) or the image itself (read_image).
-SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
+// Decodes the picture after its signature; fileSize is the size of the whole
+// file in bytes. On a libpng error everything is released and the fatal
+// message of the step is reported: the header and the set-up (init_io) or the
+// image itself (read_image).
+SDL_Surface* decode(FILE* file, long long fileSize, png_structp png, png_infop info)
 {
     volatile bool readingImage = false;
     SDL_Surface* volatile surface = nullptr;
@@ -68,6 +72,7 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
     // unread: no colour management is done, and a common exported profile
     // that libpng knows to be wrong must not make a good picture fail.
     png_set_benign_errors(png, 0);
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     static const png_byte kColourSpaceChunks[] = "cHRM\0gAMA\0iCCP\0sRGB";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourSpaceChunks, 4);
     png_set_user_limits(png, png::kMaxWidth, png::kMaxHeight);
@@ -75,6 +80,11 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (!png::fitsSurface(width, height)) png_error(png, "Image is too large");
+    // Refused as the image data would be once read, but before the surface.
+    if (!png::holdsItsPixels(fileSize, width, height, png_get_bit_depth(png, info), png_get_channels(png, info))) {
+        readingImage = true;
+        png_error(png, "File too small for the image its header declares");
+    }
     requestWords(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -90,6 +100,11 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
     // Interlaced pictures take several passes over the same rows.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * pitch, nullptr);
+    // The rest of the file: the end of the image data, the chunks after it and
+    // IEND, with their checksums. Given the info structure, libpng also checks
+    // where the chunks after the image stand (a PLTE or tRNS there is an
+    // error); given none, it would skip them unread.
+    png_read_end(png, info);
 
     SDL_Surface* const result = surface;
     for (png_uint_32 y = 0; y < height; ++y)
@@ -101,7 +116,8 @@ SDL_Surface* decode(FILE* file, png_structp png, png_infop info)
 
 SDL_Surface* Texture::loadPNG(const char* path)
 {
-    FILE* file = png::openPicture(path);
+    long long fileSize = 0;
+    FILE* file = png::openPicture(path, &fileSize);
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {
@@ -115,7 +131,7 @@ SDL_Surface* Texture::loadPNG(const char* path)
         ts::error.add("[tio::texture::load_png] png_create_info_struct failed.");
     }
 
-    SDL_Surface* surface = decode(file, png, info);
+    SDL_Surface* surface = decode(file, fileSize, png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return surface;

@@ -5,6 +5,7 @@
 
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
+#include "tio/regularfile.h"
 
 namespace tio {
 
@@ -33,7 +34,8 @@ Sound::Sound(bool enabled, int freq) : music(nullptr), enabled(enabled)
 void Sound::play(const char* path)
 {
     if (!enabled) return;
-    if (FILE* probe = std::fopen(path, "r")) {
+    // Only a regular file: a FIFO or a device here must not stop the demo.
+    if (FILE* probe = openRegularFile(path)) {
         std::fclose(probe);
     } else {
         warn(std::string("Could not open ") + path + ", sound disabled.");

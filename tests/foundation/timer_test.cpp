@@ -28,9 +28,12 @@ TEST(Timer, DelayWaitsAtLeastTheGivenTime)
         timer.delay(ms);
         EXPECT_GE(timer.getTime() - before, ms) << "delay(" << ms << ")";
     }
+    // A negative wait is no wait. What can go wrong is a wait without end (a
+    // negative count taken as a huge one); the bound is far above anything a
+    // busy machine adds to a call that returns at once.
     const long before = timer.getTime();
-    timer.delay(-5);  // negative waits are no waits
-    EXPECT_LT(timer.getTime() - before, 1000);
+    timer.delay(-5);
+    EXPECT_LT(timer.getTime() - before, 30000);
 }
 
 }  // namespace

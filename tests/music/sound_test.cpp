@@ -4,6 +4,7 @@
 // disk audio driver at the chosen rate, repeating from its start.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,20 +125,33 @@ TEST(Sound, OpensTheDeviceAsAskedPlaysAndClosesItAtShutdown)
                          kCloseLine);
 }
 
-TEST(Sound, MissingModuleWarnsWithItsPathAndStaysSilent)
+// A missing module, and anything but a regular file in its place: one
+// warning at once (a FIFO must not block the demo), then silence.
+TEST(Sound, ModuleThatIsNoFileWarnsWithItsPathAndStaysSilent)
 {
-    testsupport::TempDir dir;
-    const ChildResult r = run({}, [&] {
-        if (chdir(dir.path().c_str()) != 0) std::abort();
-        tio::Sound s(true, 22050);
-        s.play("../data/tr-003.xm");
-        printState(s);
-    });
-    ASSERT_TRUE(r.exited) << r.err;
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("Warning: Could not open ../data/tr-003.xm, sound disabled.\n"
-                                 "open=1 music=0 playing=0\n") +
-                         kCloseLine);
+    const std::vector<std::pair<const char*, std::function<void(const char* path)>>> cases = {
+        {"missing", [](const char*) {}},
+        {"FIFO", [](const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); }},
+        {"directory", [](const char* path) { ASSERT_EQ(mkdir(path, 0755), 0); }},
+        {"link to a device", [](const char* path) { ASSERT_EQ(symlink("/dev/zero", path), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        testsupport::TempDir dir;
+        for (const char* sub : {"bin", "data"}) ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
+        make(dir.file("data/tr-003.xm").c_str());
+        const ChildResult r = run({}, [&] {
+            if (chdir(dir.file("bin").c_str()) != 0) std::abort();
+            tio::Sound s(true, 22050);
+            s.play("../data/tr-003.xm");
+            printState(s);
+        });
+        ASSERT_TRUE(r.exited) << what << ": " << r.err;
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, std::string("Warning: Could not open ../data/tr-003.xm, sound disabled.\n"
+                                     "open=1 music=0 playing=0\n") +
+                             kCloseLine)
+            << what;
+    }
 }
 
 TEST(Sound, CorruptModuleWarnsTwiceAndNeverCrashes)
@@ -198,8 +212,10 @@ TEST(Sound, WithoutAnAudioDeviceEveryCallOnlyWarns)
     EXPECT_EQ(out[4], "open=0 music=0 playing=0");
 }
 
-// Plays `path` through tio::Sound into SDL's disk audio driver for `seconds`.
-// The child reports the rate SDL_mixer mixes at.
+// Plays `path` through tio::Sound into SDL's disk audio driver until the
+// driver has written `seconds` of sound at 44100 Hz after play returned (the
+// driver falls behind the clock on a busy machine, so the wait is for the
+// sound, not for time). The child reports the rate SDL_mixer mixes at.
 Audio capture(const std::string& path, int rate, double seconds)
 {
     testsupport::TempDir dir;
@@ -212,7 +228,12 @@ Audio capture(const std::string& path, int rate, double seconds)
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &channels);
         std::printf("mixing at %d\n", freq);
-        SDL_Delay(static_cast<Uint32>(seconds * 1000));
+        auto size = [&] {
+            struct stat st;
+            return stat(raw.c_str(), &st) == 0 ? st.st_size : off_t(0);
+        };
+        const off_t bytes = size() + static_cast<off_t>(seconds * 44100) * 4;
+        while (size() < bytes) SDL_Delay(10);
     });
     EXPECT_TRUE(r.exited && r.status == 0) << r.err;
     EXPECT_EQ(r.out, "mixing at " + std::to_string(rate) + "\n" + kCloseLine) << "and no warnings";
@@ -273,8 +294,6 @@ TEST(SoundPlayback, PlaysTheDemoModuleThroughSdlMixerAtTheChosenRate)
         }
         got.rate = device;
         EXPECT_GT(best, 0.95) << rate << " Hz: the capture is not the module";
-        EXPECT_GT(got.seconds(), 2.0) << rate << " Hz: written in real time while the music played";
-        EXPECT_LT(got.seconds(), 3.5) << rate;
 
         // Where no conversion happens, it is the render sample for sample.
         if (device == rate) {

@@ -225,6 +225,17 @@ TEST(StbPng, DamagedFilesGetTheSameRefusal)
     }
 }
 
+// The reader tests' own table of damaged files: refused by both, alike.
+TEST(StbPng, TheDamagedFileTableGetsTheSameRefusal)
+{
+    TempDir dir;
+    const std::string path = dir.file("bad.png");
+    for (const pngfixtures::Damaged& c : pngfixtures::damagedFiles()) {
+        dir.write("bad.png", c.bytes);
+        EXPECT_EQ(expectSame(path, c.what).rfind("1 Error: ", 0), 0u) << c.what;
+    }
+}
+
 // A small file with ancillary chunks, cut at every length and with every
 // byte changed in turn: the two readers must agree on each.
 TEST(StbPng, CutAndChangedFilesGetTheSameVerdict)

@@ -3,10 +3,14 @@
 // and the bad-input table, which must end in the exact fatal message.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +27,11 @@ using testsupport::TempDir;
 namespace {
 
 constexpr uint32_t M = 0x00FF00FFu;  // the transparent colour
+
+uint32_t pixelAtEnd(SDL_Surface* s)
+{
+    return static_cast<const uint32_t*>(s->pixels)[size_t(s->w) * size_t(s->h) - 1];
+}
 
 std::vector<uint32_t> wordsOf(SDL_Surface* s)
 {
@@ -280,10 +289,27 @@ TEST(PngReader, BrokenColourSpaceChunksAreIgnored)
     EXPECT_EQ(result.out, "123456");
 }
 
-std::string pngsuite(const std::string& name)
-{
-    return testsupport::sharedDir() + "/pngsuite/" + name;
-}
+// --- the public corpus ---
+
+// PngSuite and libpng's crash files are not part of the repository. These
+// tests run when LINDORIA_PNG_CORPUS names a folder holding the suite and its
+// crashers/ (.ci/run sets it when the corpus lies beside the checkout), and
+// report themselves skipped otherwise.
+class PngSuite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* dir = std::getenv("LINDORIA_PNG_CORPUS");
+        if (!dir || !*dir)
+            GTEST_SKIP() << "LINDORIA_PNG_CORPUS is not set: it names the folder of the PngSuite files "
+                            "and their crashers/";
+        root = dir;
+        ASSERT_TRUE(std::filesystem::is_directory(root)) << "LINDORIA_PNG_CORPUS=" << root << " is not a folder";
+    }
+    std::string file(const std::string& name) const { return root + "/" + name; }
+
+    std::string root;
+};
 
 std::vector<std::string> pngFilesIn(const std::string& directory)
 {
@@ -294,33 +320,33 @@ std::vector<std::string> pngFilesIn(const std::string& directory)
     return names;
 }
 
-TEST(PngSuite, TwinsLoadToTheSamePixels)
+TEST_F(PngSuite, TwinsLoadToTheSamePixels)
 {
     tio::Texture store;
-    const std::vector<std::string> names = pngFilesIn(pngsuite(""));
+    const std::vector<std::string> names = pngFilesIn(root);
     ASSERT_GE(names.size(), 50u);
     int twins = 0;
     for (const std::string& name : names) {
         if (name[0] != 'i') continue;
-        SDL_Surface* interlaced = store.loadPNG(pngsuite(name).c_str());
-        SDL_Surface* plain = store.loadPNG(pngsuite(name.substr(1)).c_str());
+        SDL_Surface* interlaced = store.loadPNG(file(name).c_str());
+        SDL_Surface* plain = store.loadPNG(file(name.substr(1)).c_str());
         EXPECT_EQ(wordsOf(interlaced), wordsOf(plain)) << name;
         SDL_FreeSurface(interlaced);
         SDL_FreeSurface(plain);
         ++twins;
     }
     EXPECT_GE(twins, 20);
-    SDL_Surface* a = store.loadPNG(pngsuite("basn2c08.png").c_str());
-    SDL_Surface* b = store.loadPNG(pngsuite("ibasn2c08.png").c_str());
+    SDL_Surface* a = store.loadPNG(file("basn2c08.png").c_str());
+    SDL_Surface* b = store.loadPNG(file("ibasn2c08.png").c_str());
     EXPECT_EQ(wordsOf(a), wordsOf(b));
     EXPECT_EQ(wordsOf(a)[0], 0x00FFFFFFu);  // its first pixel is white
 }
 
-TEST(PngSuite, EveryKindLoadsConverted)
+TEST_F(PngSuite, EveryKindLoadsConverted)
 {
     tio::Texture store;
-    for (const std::string& name : pngFilesIn(pngsuite(""))) {
-        SDL_Surface* s = store.loadPNG(pngsuite(name).c_str());
+    for (const std::string& name : pngFilesIn(root)) {
+        SDL_Surface* s = store.loadPNG(file(name).c_str());
         ASSERT_NE(s, nullptr) << name;
         EXPECT_EQ(s->w, 32) << name;
         EXPECT_EQ(s->h, 32) << name;
@@ -349,12 +375,12 @@ TEST(PngSuite, EveryKindLoadsConverted)
 
 // Damaged files from libpng's own collection: each must end with one of the
 // reader's fatal messages, never with a crash.
-TEST(PngSuite, EveryCrasherEndsWithAFatalMessage)
+TEST_F(PngSuite, EveryCrasherEndsWithAFatalMessage)
 {
-    const std::vector<std::string> names = pngFilesIn(pngsuite("crashers"));
+    const std::vector<std::string> names = pngFilesIn(file("crashers"));
     ASSERT_GE(names.size(), 20u);
     for (const std::string& name : names) {
-        const std::string path = pngsuite("crashers/" + name);
+        const std::string path = file("crashers/" + name);
         const auto result = runInChild([&] { tio::Texture().loadPNG(path.c_str()); });
         EXPECT_TRUE(result.exited) << name << " signal " << result.signal << "\n" << result.err;
         EXPECT_EQ(result.status, 1) << name;
@@ -367,69 +393,87 @@ TEST(PngSuite, EveryCrasherEndsWithAFatalMessage)
 
 // --- bad input: one bad entry in a directory, loaded with loadAll ---
 
-std::string randomRgb(int w, int h)
+const std::string kInitIo = "[tio::texture::load_png] Error during init_io.";
+const std::string kReadImage = "[tio::texture::loadPNG] Error during read_image.";
+
+// Loads a directory holding good.png and the bad entry made by `make` (given
+// the entry's path) in a child, and asks for "good": the bad entry must end
+// the program first with `message` (%s: the entry's path).
+ChildResult loadBesideAGoodPicture(const std::function<void(const std::string&)>& make, TempDir& dir)
 {
-    std::mt19937 random(5);
-    Picture p = picture(2, 8, w, {});
-    p.height = h;
-    for (int i = 0; i < w * h * 3; ++i) p.samples.push_back(uint16_t(random() & 0xFF));
-    return pngfixtures::encode(p);
+    dir.write("good.png", rgbRow({0x123456}));
+    make(dir.file("bad.png"));
+    return getInChild({dir.path()}, "good");
 }
 
-TEST(TextureStore, BadInputEndsWithItsMessage)
+std::string withPath(std::string message, const std::string& path)
 {
-    const std::string good = randomRgb(64, 64);
-    const std::string idat = "IDAT";
-    const size_t idatData = pngfixtures::chunkData(good, idat);
-    std::string corrupt = good;
-    corrupt[idatData + 100] = char(corrupt[idatData + 100] ^ 0x40);
-    std::string badHeader = good;
-    badHeader[16 + 2] = char(badHeader[16 + 2] ^ 1);  // a byte of the width: the IHDR CRC fails
-    const std::string tail = pngfixtures::chunk("IDAT", std::string(20, '\0')) + pngfixtures::chunk("IEND", "");
+    const size_t at = message.find("%s");
+    if (at != std::string::npos) message.replace(at, 2, path);
+    return message;
+}
 
-    const std::string initIo = "[tio::texture::load_png] Error during init_io.";
-    const std::string readImage = "[tio::texture::loadPNG] Error during read_image.";
+
+TEST(TextureStore, DamagedFilesEndWithTheReadersMessage)
+{
+    for (const pngfixtures::Damaged& c : pngfixtures::damagedFiles()) {
+        TempDir dir;
+        const auto result =
+            loadBesideAGoodPicture([&](const std::string& path) { std::ofstream(path, std::ios::binary) << c.bytes; }, dir);
+        expectFatal(result, c.inImage ? kReadImage : kInitIo, c.what);
+        EXPECT_NE(result.err.find(c.libpng), std::string::npos) << c.what << ": " << result.err;
+    }
+}
+
+TEST(TextureStore, FilesThatAreNoPngEndWithTheStoresMessage)
+{
+    const std::string cannotOpen = "[tio::texture::load_png] File %s could not be opened for reading.";
+    const std::string notPng = "[tio::texture::load_png] File %s is not recognized as a PNG file.";
     struct Case {
         const char* what;
-        std::string bytes;   // written as bad.png; empty with link: a dangling link
-        bool link;
-        std::string message;  // %s: the path of bad.png
-        const char* libpng;   // expected in libpng's own line on standard error
+        std::function<void(const std::string& path)> make;
+        std::string message;
     } cases[] = {
-        {"dangling link", "", true, "[tio::texture::load_png] File %s could not be opened for reading.", nullptr},
-        {"empty file", "", false, "[tio::texture::load_png] File %s is not recognized as a PNG file.", nullptr},
-        {"text file", "Hello, world! This is not a PNG file.", false,
-         "[tio::texture::load_png] File %s is not recognized as a PNG file.", nullptr},
-        {"signature only", good.substr(0, 8), false, initIo, "Read Error"},
-        {"cut in the header", good.substr(0, 20), false, initIo, "Read Error"},
-        {"header checksum wrong", badHeader, false, initIo, "CRC error"},
-        {"cut in the image data", good.substr(0, good.size() * 3 / 5), false, readImage, "Read Error"},
-        {"image data damaged", corrupt, false, readImage, "CRC error"},
-        {"too wide for a surface", pngfixtures::header(16384, 1) + tail, false, initIo, "exceeds user limit"},
-        {"too tall for a surface", pngfixtures::header(1, 65536) + tail, false, initIo, "exceeds user limit"},
-        {"too many pixels", pngfixtures::header(8193, 8193) + tail, false, initIo, "too large"},
-        {"larger than libpng allows", pngfixtures::header(0x7FFFFFFF, 0x7FFFFFFF) + tail, false, initIo, "IHDR"},
+        {"dangling link", [](const std::string& path) { ASSERT_EQ(symlink("nowhere.png", path.c_str()), 0); },
+         cannotOpen},
+        {"empty file", [](const std::string& path) { std::ofstream(path).flush(); }, notPng},
+        {"text file", [](const std::string& path) { std::ofstream(path) << "Hello, world! This is not a PNG file."; },
+         notPng},
+        // Only regular files are read; the others are refused at once.
+        {"directory", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); },
+         cannotOpen},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, cannotOpen},
+        {"link to a device", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+         cannotOpen},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        dir.write("good.png", good);
-        if (c.link)
-            ASSERT_EQ(symlink(dir.file("nowhere.png").c_str(), dir.file("bad.png").c_str()), 0);
-        else
-            dir.write("bad.png", c.bytes);
-        std::string message = c.message;
-        const size_t at = message.find("%s");
-        if (at != std::string::npos) message.replace(at, 2, dir.file("bad.png"));
-        const auto result = getInChild({dir.path()}, "good");
-        expectFatal(result, message, c.what);
-        if (c.libpng) {
-            EXPECT_NE(result.err.find(c.libpng), std::string::npos) << c.what << ": " << result.err;
-        }
+        const auto result = loadBesideAGoodPicture(c.make, dir);
+        expectFatal(result, withPath(c.message, dir.file("bad.png")), c.what);
+        EXPECT_EQ(result.err, "") << c.what;
     }
 
     TempDir dir;
     const std::string missing = dir.file("no-such-directory");
     expectFatal(getInChild({missing}, "good"), "Cant find any files in the directory: " + missing, "missing directory");
+}
+
+// The reader refuses a file smaller than its pixels / 1032 (deflate's best
+// ratio): a real picture packed as tightly as zlib can is not refused.
+TEST(PngReader, PictureAtDeflatesBestRatioStillLoads)
+{
+    Picture p = picture(0, 1, 2048, std::vector<uint16_t>(2048 * 2048, 0));
+    p.height = 2048;
+    const std::string bytes = pngfixtures::encode(p);
+    const size_t floor = 2048 * 2048 / 8 / 1032;
+    EXPECT_LT(bytes.size(), floor * 6 / 5) << "not near the bound";
+    TempDir dir;
+    dir.write("tight.png", bytes);
+    SDL_Surface* s = tio::Texture().loadPNG(dir.file("tight.png").c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 2048);
+    EXPECT_EQ(pixelAtEnd(s), 0u);
+    SDL_FreeSurface(s);
 }
 
 // The largest sizes a surface can have still load.

@@ -164,7 +164,6 @@ std::string envOr(const char* name, const char* fallback)
 
 std::string sourceDir() { return envOr("LINDORIA_SOURCE_DIR", "."); }
 std::string binaryDir() { return envOr("LINDORIA_BINARY_DIR", "."); }
-std::string sharedDir() { return envOr("LINDORIA_SHARED_DIR", "../shared"); }
 
 SDL_Surface* makeSurface(int w, int h, const std::vector<uint32_t>& pixels)
 {

@@ -62,7 +62,6 @@ bool fileExists(const std::string& path);
 // Directories from the test environment (set by CMake).
 std::string sourceDir();
 std::string binaryDir();
-std::string sharedDir();
 
 // A 32-bit software surface in the program's layout, pixels from a list
 // (row by row) or all of one value.

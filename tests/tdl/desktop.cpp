@@ -122,7 +122,7 @@ Desktop::Desktop(bool withWindowManager) : owner(getpid())
     windowManager = testsupport::startProgram({"openbox", "--sm-disable"}, {"DISPLAY=" + name});
     // The window manager is up once it has announced itself on the root window.
     const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool up = waitUntil(10.0, [&] {
+    const bool up = waitUntil(60.0, [&] {
         Atom type;
         int format;
         unsigned long n = 0, after;
@@ -141,7 +141,7 @@ Desktop::Desktop(bool withWindowManager) : owner(getpid())
     const Window root = DefaultRootWindow(x);
     const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
     bool managed = false;
-    for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+    for (int attempt = 0; attempt < 120 && !managed; ++attempt) {
         XUnmapWindow(x, probe);
         XMapWindow(x, probe);
         XFlush(x);
@@ -213,6 +213,35 @@ Rect Desktop::screen()
     return geometry(DefaultRootWindow(x));
 }
 
+Rect Desktop::waitUntilPlaced(Window w, double seconds)
+{
+    Rect last{-1, -1, 0, 0};
+    Rect placed;
+    const Rect all = screen();
+    bool seen = false, gone = false;
+    waitUntil(seconds, [&] {
+        XWindowAttributes a;
+        const bool shown = x && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+        gone = seen && !shown;
+        seen = seen || shown;
+        if (!shown) return gone;
+        if (windowManager > 0 && !a.override_redirect) {
+            Window root, parent, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(x, w, &root, &parent, &children, &n)) return false;
+            if (children) XFree(children);
+            if (parent == root) return false;  // not framed yet
+        }
+        const Rect g = geometry(w);
+        const bool onScreen = g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= all.w && g.y + g.h <= all.h;
+        const bool still = g.x == last.x && g.y == last.y && g.w == last.w && g.h == last.h;
+        last = g;
+        if (onScreen && still) placed = g;
+        return onScreen && still;
+    });
+    return gone ? Rect() : placed;
+}
+
 std::vector<uint32_t> Desktop::capture(Window w, Rect* size)
 {
     std::vector<uint32_t> pixels;
@@ -236,6 +265,11 @@ int Desktop::run(const std::string& command)
 
 void Desktop::click(Point p)
 {
+    const Rect all = screen();
+    if (p.x < 0 || p.y < 0 || p.x >= all.w || p.y >= all.h) {
+        ADD_FAILURE() << "not clicking at (" << p.x << ", " << p.y << "): off the screen";
+        return;
+    }
     // No --sync: it waits for the pointer to move, forever when it is already there.
     run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }

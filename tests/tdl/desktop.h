@@ -50,11 +50,18 @@ public:
     // Position on the screen and size of a window's own area (without frame).
     Rect geometry(Window w);
     Rect screen();
+    // Waits until the window is placed: viewable, managed by the window
+    // manager when there is one (override-redirect windows such as menus
+    // are not), wholly on the screen, and at the same place on two looks in
+    // a row. Returns where it is, or an empty Rect (w == 0) on timeout or
+    // when the window, once seen, is unmapped.
+    Rect waitUntilPlaced(Window w, double seconds);
 
     // The pixels of a window's area as 0xRRGGBB words, row by row.
     std::vector<uint32_t> capture(Window w, Rect* size);
 
     // Input through the X test extension (xdotool), as from a keyboard and mouse.
+    // A point off the screen is a failure of the test and is not clicked.
     void click(Point p);
     void key(const std::string& keys);
     void focus(Window w);

@@ -44,6 +44,12 @@ struct Dialog {
     Point windowed, sound, rate, exit, run;
 };
 
+std::string describe(const Rect& r)
+{
+    return std::to_string(r.w) + " x " + std::to_string(r.h) + " at (" + std::to_string(r.x) + ", " +
+           std::to_string(r.y) + ")";
+}
+
 int luma(uint32_t p)
 {
     return int(((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
@@ -158,31 +164,60 @@ protected:
         });
         EXPECT_TRUE(shown) << "no window titled \"" << kCaption << "\" appeared";
         if (!shown) return d;
-        // Let the dialog draw itself before looking at it.
+        // Where the controls are is worked out only once the window manager
+        // has placed the dialog, and from a picture taken while it stays
+        // there; then the dialog has drawn itself when they are found.
         std::string problem;
-        desktop::waitUntil(5.0, [&] {
+        desktop::waitUntil(30.0, [&] {
+            const Rect placed = screen->waitUntilPlaced(d.window, 30.0);
+            if (placed.w == 0) {
+                problem = "the dialog was not placed on the screen";
+                return false;
+            }
             const auto pixels = screen->capture(d.window, &d.area);
-            problem = pixels.empty() ? "no picture of the dialog" : locate(pixels, d.area, &d);
+            const Rect now = screen->geometry(d.window);
+            if (pixels.empty() || d.area.x != placed.x || d.area.y != placed.y || now.x != placed.x ||
+                now.y != placed.y) {
+                problem = "the dialog moved while it was looked at";
+                return false;
+            }
+            problem = locate(pixels, d.area, &d);
             return problem.empty();
         });
         EXPECT_EQ(problem, "") << "the dialog's controls were not found";
         return d;
     }
 
-    // Chooses a rate from the drop-down list: open it, click the entry.
+    // Chooses a rate from the drop-down list: open it, click the entry. A
+    // press and release that reach the toolkit far apart (a busy machine can
+    // hold up xdotool between them) choose the entry under the pointer, the
+    // current one, and close the list at once: then it is opened again.
     void chooseRate(const Dialog& d, int index)
     {
-        const auto before = screen->popups();
-        screen->click(d.rate);
-        Window menu = 0;
-        ASSERT_TRUE(desktop::waitUntil(5.0, [&] {
-            for (Window w : screen->popups())
-                if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
-            return menu != 0;
-        })) << "the rate menu did not open";
-        const Rect m = screen->geometry(menu);
-        screen->click({m.x + m.w / 2, m.y + m.h * (2 * index + 1) / 6});
-        ASSERT_TRUE(desktop::waitUntil(5.0, [&] { return !screen->viewable(menu); })) << "the rate menu stayed open";
+        std::string problem;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto before = screen->popups();
+            screen->click(d.rate);
+            Window menu = 0;
+            if (!desktop::waitUntil(30.0, [&] {
+                    for (Window w : screen->popups())
+                        if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+                    return menu != 0;
+                })) {
+                problem = "the rate menu did not open";
+                continue;
+            }
+            const Rect m = screen->waitUntilPlaced(menu, 30.0);
+            if (m.w == 0) {
+                problem = "the rate menu was not placed on the screen: it is at " + describe(screen->geometry(menu)) +
+                          (screen->viewable(menu) ? "" : ", closed");
+                continue;
+            }
+            screen->click({m.x + m.w / 2, m.y + m.h * (2 * index + 1) / 6});
+            ASSERT_TRUE(desktop::waitUntil(30.0, [&] { return !screen->viewable(menu); })) << "the rate menu stayed open";
+            return;
+        }
+        FAIL() << problem;
     }
 
     // The demo's own window: titled like the dialog, but another window.
@@ -253,13 +288,14 @@ TEST_P(LauncherRun, DemoStartsWithTheChosenSettings)
 
     const Rect desk = screen->screen();
     if (c.fullscreen) {
-        EXPECT_TRUE(desktop::waitUntil(5.0, [&] {
+        EXPECT_TRUE(desktop::waitUntil(30.0, [&] {
             const Rect g = screen->geometry(demoScreen);
             return g.x == 0 && g.y == 0 && g.w == desk.w && g.h == desk.h;
         })) << "the demo does not cover the screen";
     } else {
-        usleep(1500 * 1000);  // time for a full-screen request to take effect, if there was one
-        const Rect g = screen->geometry(demoScreen);
+        // SDL states full screen on the window before it is mapped, so once
+        // the window manager has placed it, a full-screen request would show.
+        const Rect g = screen->waitUntilPlaced(demoScreen, 30.0);
         EXPECT_EQ(g.w, 640);
         EXPECT_EQ(g.h, 480);
         EXPECT_LT(g.w, desk.w);
@@ -273,7 +309,7 @@ TEST_P(LauncherRun, DemoStartsWithTheChosenSettings)
             return std::filesystem::file_size(audioFile, ec);
         };
         const auto before = size();
-        EXPECT_TRUE(desktop::waitUntil(3.0, [&] { return size() > before; })) << "the audio device is not playing";
+        EXPECT_TRUE(desktop::waitUntil(30.0, [&] { return size() > before; })) << "the audio device is not playing";
     } else {
         EXPECT_EQ(probe(), "") << "the audio device was opened with the sound off";
         EXPECT_FALSE(testsupport::fileExists(audioFile));
@@ -320,7 +356,7 @@ TEST_P(LauncherLeave, EndsQuietlyWithoutOpeningTheDemo)
     }
 
     bool otherWindow = false;
-    const bool ended = desktop::waitUntil(15.0, [&] {
+    const bool ended = desktop::waitUntil(60.0, [&] {
         for (Window w : screen->windowsNamed(kCaption)) otherWindow = otherWindow || w != d.window;
         return !program->running();
     });

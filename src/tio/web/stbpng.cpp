@@ -4,11 +4,12 @@
 // zlib checksum, and takes chunks in places libpng will not. So the file is
 // first walked chunk by chunk here, in the order libpng reads it and with the
 // checks libpng makes as the demo's reader sets it up (benign errors are
-// errors, the colour-space chunks are skipped unread, the surface limits are
-// user limits), and each refusal is given the stage libpng would be in: the
-// header and the chunks up to the first IDAT header are init_io, the image
-// data is read_image. Like libpng's sequential reader without png_read_end,
-// nothing after the image data is read.
+// errors, a bad checksum is an error in every chunk, the colour-space chunks
+// are skipped unread, the surface limits are user limits, the file is read to
+// the end of IEND), and each refusal is given the stage libpng would be in:
+// the header and the chunks up to the first IDAT header are init_io, the image
+// data and everything after it are read_image. A file too small to hold its
+// pixels is refused before anything is allocated for them.
 //
 // The image data is then inflated once here, to check its length, its row
 // filters and its Adler-32 as zlib does, and stb_image decodes a clean copy
@@ -175,19 +176,15 @@ public:
     Picture run()
     {
         std::size_t pos = 8;
-        for (;;) {
-            // The image data runs to the first chunk that is not IDAT; like
-            // libpng, the reader stops there (or at the end of the file).
-            if (stage == Stage::ImageDone || (stage == Stage::Image && file.size() - pos < 8)) break;
+        // The image data runs to the first chunk that is not IDAT; the chunks
+        // after it are read as libpng's png_read_end reads them, to IEND.
+        while (stage != Stage::Ended) {
             if (file.size() - pos < 8) fail("", "Read Error");
             const std::uint32_t length = be32(&file[pos]);
             const std::uint8_t* typeBytes = &file[pos + 4];
             const std::uint32_t type = be32(typeBytes);
             name.assign(reinterpret_cast<const char*>(typeBytes), 4);
-            if (stage == Stage::Image && type != kIDAT) {
-                stage = Stage::ImageDone;
-                break;
-            }
+            if (stage == Stage::Image && type != kIDAT) stage = Stage::ImageDone;
             if (length > kMaxChunkLength) fail(name, "PNG unsigned integer out of range");
             for (int i = 0; i < 4; ++i) {
                 const std::uint8_t c = typeBytes[i];
@@ -195,6 +192,7 @@ public:
             }
             checkLength(type, length);
             if (type == kIDAT && stage == Stage::Header) beforeImage();
+            if (type == kIDAT && stage == Stage::ImageDone) fail(name, "Too many IDATs found");
             if (type == kIDAT) stage = Stage::Image;
             const bool critical = (typeBytes[0] & 0x20) == 0;
             // libpng checks an ancillary chunk's place and length before its
@@ -203,9 +201,7 @@ public:
             if (file.size() - pos - 8 < std::size_t(length) + 4) fail(name, "Read Error");
             const std::uint8_t* data = &file[pos + 8];
             if (crc32(typeBytes, std::size_t(length) + 4) != be32(data + length)) {
-                // A critical chunk with a bad checksum is refused, an
-                // ancillary one skipped with a warning.
-                if (critical) fail(name, "CRC error");
+                fail(name, "CRC error");
             } else if (critical) {
                 handleCritical(type, data, length);
             } else {
@@ -226,7 +222,7 @@ public:
     }
 
 private:
-    enum class Stage { Header, Image, ImageDone };
+    enum class Stage { Header, Image, ImageDone, Ended };
 
     // libpng's png_check_chunk_length: chunks up to its allocation limit,
     // the image data up to what the picture can need.
@@ -265,6 +261,7 @@ private:
         if (type == kIHDR) return header(data, length);
         if (!seen(kIHDR)) fail(name, "missing IHDR");
         const Header& h = picture.header;
+        if (stage == Stage::ImageDone && type == kPLTE) fail(name, seen(kPLTE) ? "duplicate" : "out of place");
         if (type == kIDAT) {
             if (!seen(kIDAT)) seenTypes.push_back(kIDAT);
             picture.imageData.insert(picture.imageData.end(), data, data + length);
@@ -277,7 +274,9 @@ private:
             const std::uint32_t most = h.colourType == 3 ? (1u << h.depth) * 3 : 768;
             picture.palette.assign(data, data + (length < most ? length : most));
         } else if (type == kIEND) {
-            fail(name, "out of place");
+            if (stage != Stage::ImageDone) fail(name, "out of place");
+            if (length != 0) fail(name, "invalid");
+            stage = Stage::Ended;
         } else {
             fail(name, "unhandled critical chunk");
         }
@@ -295,6 +294,12 @@ private:
         for (std::uint32_t k : kKnown) known = known || k == type;
         if (!known) return;  // skipped unread, as the colour-space chunks are
         if (!seen(kIHDR)) fail(name, "missing IHDR");
+        // After the image data only text, time and Exif may come.
+        static const std::uint32_t kBeforeImage[] = {kTRNS, kBKGD, kHIST, kSBIT, kPHYS, kOFFS,
+                                                     chunkType("pCAL"), chunkType("sCAL"), chunkType("sPLT")};
+        if (stage == Stage::ImageDone)
+            for (std::uint32_t k : kBeforeImage)
+                if (k == type) fail(name, "out of place");
         const Header& h = picture.header;
         const bool once = seen(type);
         if (type == kTRNS) {
@@ -454,6 +459,10 @@ SDL_Surface* loadPngWithStb(const char* path)
     const Bytes file = readRest(png::openPicture(path));
     Walk walk(file);
     const Picture picture = walk.run();
+    const Header& header = picture.header;
+    if (!png::holdsItsPixels(static_cast<long long>(file.size()), header.width, header.height, header.depth,
+                             header.channels()))
+        walk.fail("", "File too small for the image its header declares");
     checkImageData(walk, picture);
     const Bytes clean = cleanCopy(picture);
 
