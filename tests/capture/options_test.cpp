@@ -1,8 +1,6 @@
 // The command line of demo-capture: times, modes, defaults and refusals.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "options.h"
 #include "testsupport.h"
 
@@ -83,9 +81,13 @@ TEST(CaptureOptions, VersionIsTheProjectsVersion)
 {
     // The number in the build file's project() line, the one place it is kept.
     const std::string cmake = testsupport::readFile(testsupport::sourceDir() + "/CMakeLists.txt");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(project\(lindoria VERSION ([0-9.]+))")));
-    EXPECT_EQ(capture::versionText(), "demo-capture " + m[1].str());
+    const std::string line = "project(lindoria VERSION ";
+    const size_t at = cmake.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const size_t begin = at + line.size();
+    const std::string version = cmake.substr(begin, cmake.find_first_not_of("0123456789.", begin) - begin);
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(capture::versionText(), "demo-capture " + version);
     capture::Options o;
     std::string error;
     ASSERT_TRUE(capture::parseOptions({"--version"}, &o, &error));
