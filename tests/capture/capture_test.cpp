@@ -377,12 +377,8 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     const ChildResult at = capture({"--quiet", "--fps", "25", "--data", data(), "--at", timeOfFrame(20, fps), "-o", still},
                                    fixture::patternScenes(kLengths));
     ASSERT_EQ(at.status, 0) << at.out << at.err;
-    const std::string decodedFrame = tmp.file("decoded.png");
-    testsupport::runProgram({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,20)", "-frames:v", "1",
-                             "-y", decodedFrame});
     const fixture::Picture expected = fixture::readPng(still);
-    const fixture::Picture got = fixture::readPng(decodedFrame);
-    ASSERT_TRUE(got.ok());
+    const fixture::Picture got = fixture::decodeFrame(video, 20, 640, 480);
     ASSERT_EQ(got.pixels.size(), expected.pixels.size());
     double difference = 0;
     for (size_t i = 0; i < got.pixels.size(); ++i)
@@ -404,6 +400,135 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     double early = 0;
     for (size_t i = 0; i < 240 * 2; ++i) early = std::max(early, std::fabs(double(decoded[i])));
     EXPECT_GT(early, 1000.0);
+}
+
+// The picture of width x height that --size makes of p: every pixel repeated
+// factor x factor times at (x, y), black around.
+fixture::Picture scaled(const fixture::Picture& p, int width, int height, int factor, int x0, int y0)
+{
+    fixture::Picture out;
+    out.w = width;
+    out.h = height;
+    out.pixels.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < p.h * factor; ++y)
+        for (int x = 0; x < p.w * factor; ++x)
+            out.pixels[(y0 + y) * width + x0 + x] = p.pixels[(y / factor) * p.w + x / factor];
+    return out;
+}
+
+// The types of an MP4 file's top-level boxes, in order.
+std::vector<std::string> topLevelBoxes(const std::string& file)
+{
+    const std::string bytes = testsupport::readFile(file);
+    std::vector<std::string> types;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        uint64_t size = 0;
+        for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        types.push_back(bytes.substr(at + 4, 4));
+        if (size < 8) break;
+        at += size;
+    }
+    return types;
+}
+
+TEST_F(CaptureTest, LargerSizesAreTheSameFramesScaledByWholeFactorsAndCentred)
+{
+    auto frames = [&](const std::string& dir, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data(), "--digest", "--frames", dir};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return capture(args, fixture::patternScenes(kLengths));
+    };
+    const ChildResult small = frames(tmp.file("480"), {});
+    const ChildResult large = frames(tmp.file("1080"), {"--size", "1920x1080"});
+    ASSERT_EQ(small.status, 0) << small.out;
+    ASSERT_EQ(large.status, 0) << large.out;
+    // The same frames were drawn...
+    EXPECT_EQ(fixture::printedDigest(large.out), fixture::printedDigest(small.out));
+    const long n = fixture::capturedFrames(small.out);
+    ASSERT_EQ(fixture::capturedFrames(large.out), n);
+    // ...and every one is written 2x, pixel for pixel, at (320, 60).
+    for (long k = 0; k < n; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06ld.png", k);
+        const fixture::Picture expected = scaled(fixture::readPng(tmp.file("480") + name), 1920, 1080, 2, 320, 60);
+        const fixture::Picture got = fixture::readPng(tmp.file("1080") + name);
+        ASSERT_EQ(got.w, 1920);
+        ASSERT_EQ(got.h, 1080);
+        EXPECT_TRUE(got.pixels == expected.pixels);
+    }
+
+    // 4K: 4x at (640, 120), for a still.
+    const ChildResult still = capture({"--quiet", "--fps", "25", "--data", data(), "--size", "3840x2160", "--at",
+                                       timeOfFrame(15, 25), "-o", tmp.file("4k.png")},
+                                      fixture::patternScenes(kLengths));
+    ASSERT_EQ(still.status, 0) << still.out;
+    const fixture::Picture got = fixture::readPng(tmp.file("4k.png"));
+    ASSERT_EQ(got.w, 3840);
+    ASSERT_EQ(got.h, 2160);
+    EXPECT_TRUE(got.pixels == scaled(fixture::readPng(tmp.file("480/frame-000015.png")), 3840, 2160, 4, 640, 120).pixels);
+}
+
+TEST_F(CaptureTest, VideosForSharingCarryTheirSizeBt709ColoursAacAndTheIndexFirst)
+{
+    const int fps = 25;
+    const struct {
+        const char* size;
+        bool music;
+    } cases[] = {{"1920x1080", true}, {"3840x2160", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string video = tmp.file(std::string(c.size) + ".mp4");
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data(), "--preset", "ultrafast",
+                                         "--size", c.size, "-o", video};
+        if (!c.music) args.push_back("--no-audio");
+        const ChildResult r = capture(args, fixture::patternScenes(kLengths), 300.0);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const long n = fixture::capturedFrames(r.out);
+        const auto streams = fixture::probeStreams(video);
+        ASSERT_EQ(streams.size(), c.music ? 2u : 1u);
+        const auto& v = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+        const std::string size = c.size;
+        EXPECT_EQ(v.at("width") + "x" + v.at("height"), size);
+        EXPECT_EQ(v.at("pix_fmt"), "yuv420p");
+        EXPECT_EQ(v.at("color_space"), "bt709");
+        EXPECT_EQ(v.at("color_primaries"), "bt709");
+        EXPECT_EQ(v.at("color_transfer"), "bt709");
+        EXPECT_EQ(v.at("color_range"), "tv");
+        EXPECT_EQ(std::stol(v.at("nb_frames")), n);
+        if (c.music) {
+            const auto& a = streams[0].at("codec_type") == "audio" ? streams[0] : streams[1];
+            EXPECT_EQ(a.at("codec_name"), "aac");
+            EXPECT_NEAR(std::stod(a.at("duration")), std::stod(v.at("duration")), 1.0 / fps);
+            EXPECT_GE(std::stol(a.at("bit_rate")), 192000);
+        }
+        // The index (moov) before the media (mdat): playable while it loads.
+        const auto boxes = topLevelBoxes(video);
+        const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+        ASSERT_NE(moov, boxes.end());
+        EXPECT_LT(moov - boxes.begin(), std::find(boxes.begin(), boxes.end(), "mdat") - boxes.begin());
+    }
+
+    // The pictures are the scaled frames, within what the lossy encoding
+    // changes, and their colours come back as they went in.
+    const std::string still = tmp.file("still.png");
+    const ChildResult at = capture({"--quiet", "--fps", "25", "--data", data(), "--size", "1920x1080", "--at",
+                                    timeOfFrame(20, fps), "-o", still},
+                                   fixture::patternScenes(kLengths));
+    ASSERT_EQ(at.status, 0) << at.out;
+    const fixture::Picture expected = fixture::readPng(still);
+    const fixture::Picture got = fixture::decodeFrame(tmp.file("1920x1080.mp4"), 20, 1920, 1080);
+    ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+    double difference = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            difference += std::abs(int((got.pixels[i] >> shift) & 0xFF) - int((expected.pixels[i] >> shift) & 0xFF));
+    EXPECT_LT(difference / (got.pixels.size() * 3), 1.0) << "mean difference per channel";
 }
 
 TEST_F(CaptureTest, ContactSheetHoldsAFrameEveryStepWithItsPicture)
@@ -694,7 +819,21 @@ TEST_F(CaptureTest, AFullDiskEndsWithOneErrorAndLeavesOnlyWhatWasThere)
     if (!why.empty()) GTEST_SKIP() << "needs a small tmpfs of its own, and cannot mount one: " << why;
     const Unmount unmount{disk};
 
-    // The frames' pictures take about 5 KiB (two pages of the tmpfs).
+    auto run = [&](const std::vector<std::string>& outputArgs) {
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
+        args.insert(args.end(), outputArgs.begin(), outputArgs.end());
+        return capture(args, fixture::patternScenes(kLengths));
+    };
+    // The video's size on a disk with room: the encoded frames and the video
+    // are both on the disk at the end, so with room for the video alone
+    // ffmpeg runs out as it finishes it.
+    const std::vector<std::string> video = {"-o", disk + "/v.mp4"};
+    ASSERT_EQ(run(video).status, 0);
+    const long videoBytes = static_cast<long>(testsupport::readFile(disk + "/v.mp4").size());
+    std::remove((disk + "/v.mp4").c_str());
+
+    // The frames' pictures take about 5 KiB (two pages of the tmpfs): every
+    // case runs out after something was written.
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -707,23 +846,22 @@ TEST_F(CaptureTest, AFullDiskEndsWithOneErrorAndLeavesOnlyWhatWasThere)
         {"one still", {"--at", "0.5", "-o", disk + "/still.png"}, 4 * 1024, "cannot write the picture: "},
         {"contact sheet", {"--contact-sheet", disk + "/sheet.png", "--every", "0.1"}, 12 * 1024,
          "cannot write the contact sheet: "},
-        {"video", {"-o", disk + "/v.mp4"}, 12 * 1024, "ffmpeg "},
+        {"video, encoding the frames", video, 4 * 1024, "ffmpeg failed while encoding the video: "},
+        {"video, adding the music", video, videoBytes / 2, "ffmpeg failed while adding the music: "},
+        {"video, finishing", video, videoBytes, "ffmpeg failed while adding the music: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove((disk + "/ballast").c_str());
         fillDisk(disk + "/ballast", c.room);
         const std::string before = treeOf(disk);
-        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const ChildResult r = capture(args, fixture::patternScenes(kLengths));
+        const ChildResult r = run(c.args);
         EXPECT_TRUE(r.exited);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out.rfind(std::string("Error: ") + c.message, 0), 0u) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-        if (std::string(c.message) != "ffmpeg ") {
-            EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
-        }
+        // The system's reason, from us or from ffmpeg.
+        EXPECT_NE((r.out + r.err).find("No space left on device"), std::string::npos) << r.out << r.err;
         EXPECT_EQ(treeOf(disk), before);
     }
 }

@@ -210,7 +210,8 @@ std::vector<std::map<std::string, std::string>> probeStreams(const std::string& 
 {
     const auto r = testsupport::runProgram({"ffprobe", "-v", "error", "-show_entries",
                                             "stream=codec_type,codec_name,width,height,nb_frames,duration,"
-                                            "start_time,sample_rate,channels,pix_fmt",
+                                            "start_time,sample_rate,channels,pix_fmt,bit_rate,color_space,color_primaries,"
+                                            "color_transfer,color_range",
                                             "-of", "compact=p=0", file});
     std::vector<std::map<std::string, std::string>> streams;
     std::istringstream lines(r.out);
@@ -226,6 +227,22 @@ std::vector<std::map<std::string, std::string>> probeStreams(const std::string& 
         if (!fields.empty()) streams.push_back(fields);
     }
     return streams;
+}
+
+Picture decodeFrame(const std::string& file, long n, int w, int h)
+{
+    const auto r = testsupport::runProgram({"ffmpeg", "-v", "error", "-i", file, "-vf",
+                                            "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f",
+                                            "rawvideo", "-pix_fmt", "bgr0", "pipe:1"},
+                                           {}, "", 120.0);
+    Picture p;
+    if (r.out.size() != static_cast<size_t>(w) * h * 4) return p;
+    p.w = w;
+    p.h = h;
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    std::memcpy(p.pixels.data(), r.out.data(), r.out.size());
+    for (auto& px : p.pixels) px &= 0x00FFFFFF;
+    return p;
 }
 
 std::vector<int16_t> decodeAudio(const std::string& file)

@@ -81,6 +81,9 @@ Picture fromSurface(SDL_Surface* s);
 
 // One line "key=value|key=value" per stream of ffprobe's output.
 std::vector<std::map<std::string, std::string>> probeStreams(const std::string& file);
+// Frame n of a video of w x h, decoded to RGB as its colour tags say (no PNG
+// in between, whose gamma chunks a reader would apply).
+Picture decodeFrame(const std::string& file, long n, int w, int h);
 // The audio track decoded to 16-bit stereo at 48 kHz.
 std::vector<int16_t> decodeAudio(const std::string& file);
 

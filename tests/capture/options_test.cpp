@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "options.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -62,6 +63,35 @@ TEST(CaptureOptions, DefaultsAndModes)
     EXPECT_EQ(o.preset, "ultrafast");
     EXPECT_FALSE(o.audio);
     EXPECT_FALSE(o.progress);
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 480);
+
+    const struct {
+        const char* size;
+        int width, height;
+    } sizes[] = {{"1920x1080", 1920, 1080}, {"3840x2160", 3840, 2160}, {"640x480", 640, 480}, {"7680x4320", 7680, 4320}};
+    for (const auto& c : sizes) {
+        ASSERT_TRUE(capture::parseOptions({"--size", c.size, "--frames", "f"}, &o, &error)) << error;
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+    }
+}
+
+TEST(CaptureOptions, VersionIsTheProjectsVersion)
+{
+    // The number in the build file's project() line, the one place it is kept.
+    const std::string cmake = testsupport::readFile(testsupport::sourceDir() + "/CMakeLists.txt");
+    const std::string line = "project(lindoria VERSION ";
+    const size_t at = cmake.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const size_t begin = at + line.size();
+    const std::string version = cmake.substr(begin, cmake.find_first_not_of("0123456789.", begin) - begin);
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(capture::versionText(), "demo-capture " + version);
+    capture::Options o;
+    std::string error;
+    ASSERT_TRUE(capture::parseOptions({"--version"}, &o, &error));
+    EXPECT_TRUE(o.version);
 }
 
 TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
@@ -87,6 +117,18 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"-o", ""}, "-o needs a value"},
         {{"--data="}, "--data needs a directory"},
         {{"video.mp4"}, "unknown argument \"video.mp4\" (see --help)"},
+        {{"--size", "1920"}, "--size takes WIDTHxHEIGHT, even numbers from 640x480 to 7680x4320"},
+        {{"--size", "1920x"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "x1080"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "1921x1080"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "1920x1081"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "638x480"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "640x478"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "7682x4320"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "1920X1080"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "+1920x1080"}, "--size takes WIDTHxHEIGHT"},
+        {{"--contact-sheet", "s.png", "--size", "1920x1080"}, "--size cannot be combined with --contact-sheet"},
+        {{"--version=2"}, "--version takes no value"},
     };
     for (const auto& c : cases) {
         capture::Options o;

@@ -34,6 +34,9 @@ public:
     // Every frame, in order. image is the frame (640 x 480, or the output size
     // when it is scaled): read it, keep no pointer.
     virtual void frame(const FrameInfo& info, SDL_Surface* image) = 0;
+    // False for a frame the sink does nothing with (it gets it all the same):
+    // nothing need be done to it.
+    virtual bool needs(long index) const { (void)index; return true; }
     // True once the sink needs no later frame: the capture ends early.
     virtual bool complete() const { return false; }
     // The demo time up to which frames are needed, or -1 for all of them.

@@ -91,6 +91,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
     bool modeGiven = false;
     std::string modeName;
     bool outputGiven = false;
+    bool sizeGiven = false;
     std::string modePath;  // the path given with --frames or --contact-sheet
 
     auto setMode = [&](Mode m, const std::string& name) {
@@ -188,6 +189,19 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 return false;
             }
             o.preset = v;
+        } else if (name == "--size") {
+            if (!take(&v)) return false;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !parseInt(v.substr(0, x), kFrameWidth, kMaxWidth, &o.width) ||
+                !parseInt(v.substr(x + 1), kFrameHeight, kMaxHeight, &o.height) || o.width % 2 || o.height % 2) {
+                *error = "--size takes WIDTHxHEIGHT, even numbers from 640x480 to 7680x4320 such as 1920x1080 or "
+                         "3840x2160, not \"" + v + "\"";
+                return false;
+            }
+            sizeGiven = true;
+        } else if (name == "--version") {
+            if (!flag()) return false;
+            o.version = true;
         } else if (name == "--null") {
             if (!flag() || !setMode(Mode::Null, "--null")) return false;
         } else if (name == "--no-audio") {
@@ -218,6 +232,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         o.output = modePath;
     } else if (!outputGiven) {
         o.output = o.mode == Mode::Video ? "lindoria.mp4" : ".";
+    }
+    if (sizeGiven && o.mode == Mode::ContactSheet) {
+        *error = "--size cannot be combined with --contact-sheet, whose thumbnails have a size of their own";
+        return false;
     }
     std::sort(o.atMicroseconds.begin(), o.atMicroseconds.end());
     if (o.mode == Mode::Stills && o.atMicroseconds.size() > 1 && endsWith(o.output, ".png")) {
@@ -251,9 +269,14 @@ const char* usageText()
            "  --columns N            contact sheet columns (default 4)\n"
            "  --no-audio             video without the music\n"
            "  --preset NAME          x264 speed preset, ultrafast ... veryslow (default medium)\n"
+           "  --size WxH             video, frames and stills at this size, such as 1920x1080\n"
+           "                         or 3840x2160: the 640x480 frames scaled by the largest\n"
+           "                         whole factor that fits, every pixel repeated, centred\n"
+           "                         on black (default 640x480)\n"
            "  --digest               print a digest of every frame's pixels at the end\n"
            "  --quiet                no progress bar\n"
            "  -h, --help             this text\n"
+           "  --version              the version number\n"
            "\n"
            "Requested times, the contact sheet's size, the music and the output paths are\n"
            "checked before the first frame. Outputs are regular files (and directories\n"
@@ -266,6 +289,11 @@ const char* usageText()
            "\n"
            "Exit status: 0 when the output is complete, 1 after an error (one \"Error:\"\n"
            "line), 128 + N when stopped by signal N (130 for SIGINT, 143 for SIGTERM).\n";
+}
+
+std::string versionText()
+{
+    return std::string("demo-capture ") + LINDORIA_VERSION;
 }
 
 }  // namespace capture

@@ -27,10 +27,19 @@ struct Options {
     int columns = 4;                         // Contact sheet columns
     bool audio = true;                       // Video: mux the music
     std::string preset = "medium";           // Video: x264 speed preset
+    int width = 640;                         // Video, frames, stills: the output size,
+    int height = 480;                        // the frames scaled up to fit it (--size)
     bool digest = false;                     // print a digest of every frame
     bool progress = true;                    // progress bar (on a terminal only)
     bool help = false;
+    bool version = false;
 };
+
+// The frames as the scenes draw them, and the largest output size --size takes.
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+constexpr int kMaxWidth = 7680;
+constexpr int kMaxHeight = 4320;
 
 // Parses the arguments after the program name. Returns false with a one-line
 // error text on a bad command line.
@@ -45,5 +54,8 @@ std::string formatTime(long long microseconds);
 
 // The usage text printed by --help.
 const char* usageText();
+
+// "demo-capture 1.0": the line printed by --version, the project's version.
+std::string versionText();
 
 }  // namespace capture

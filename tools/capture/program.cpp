@@ -10,6 +10,7 @@
 #include "main/demo.h"
 #include "options.h"
 #include "pngframes.h"
+#include "scaledsink.h"
 #include "services/errormanager.h"
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
@@ -25,16 +26,20 @@ namespace {
 
 std::unique_ptr<FrameSink> makeSink(const Options& o)
 {
+    std::unique_ptr<FrameSink> sink;
     switch (o.mode) {
     case Mode::Video:
-        return std::make_unique<VideoSink>(o.output, o.audio ? demo::dataPath(o.dataDir, demo::kMusic) : "", o.fps,
-                                           o.preset);
-    case Mode::Frames: return std::make_unique<PngFrames>(o.output);
-    case Mode::Stills: return std::make_unique<Stills>(o.output, o.atMicroseconds, o.fps);
-    case Mode::ContactSheet: return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
-    case Mode::Null: break;
+        sink = std::make_unique<VideoSink>(o.output, o.audio ? demo::dataPath(o.dataDir, demo::kMusic) : "", o.fps,
+                                           o.preset, o.width, o.height);
+        break;
+    case Mode::Frames: sink = std::make_unique<PngFrames>(o.output); break;
+    case Mode::Stills: sink = std::make_unique<Stills>(o.output, o.atMicroseconds, o.fps); break;
+    case Mode::ContactSheet:
+        return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
+    case Mode::Null: sink = std::make_unique<NullSink>(); break;
     }
-    return std::make_unique<NullSink>();
+    if (o.width == kFrameWidth && o.height == kFrameHeight) return sink;
+    return std::make_unique<ScaledSink>(std::move(sink), o.width, o.height);
 }
 
 }  // namespace
@@ -49,6 +54,10 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     if (!parseOptions(args, &options, &why)) ts::error.add(why);
     if (options.help) {
         std::fputs(usageText(), stdout);
+        ts::shutdown.run(0);
+    }
+    if (options.version) {
+        std::printf("%s\n", versionText().c_str());
         ts::shutdown.run(0);
     }
 

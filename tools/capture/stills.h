@@ -22,6 +22,7 @@ public:
     void prepare(long frames) override;
     void begin() override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
+    bool needs(long index) const override { return next < targets.size() && targets[next].frame == index; }
     bool complete() const override { return next == targets.size(); }
     long long lastNeededUs() const override;
     void finish(long frames) override;

@@ -8,8 +8,9 @@
 
 namespace capture {
 
-VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset)
-    : output(output), modulePath(modulePath), fps(fps), preset(preset)
+VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset,
+                     int width, int height)
+    : output(output), modulePath(modulePath), fps(fps), preset(preset), width(width), height(height)
 {
 }
 
@@ -29,13 +30,21 @@ void VideoSink::begin()
 {
     std::string why;
     if (!pictures.create(output, &why)) fail("cannot write the video: " + why);
-    // Without music the encoded frames are the video: ready for streaming,
-    // with the index at the front.
+    // Made for sharing at any size: H.264 at a constant quality (CRF 18, no
+    // visible loss however many pixels), yuv420p with BT.709 colours, tagged
+    // so that players and video sites read them as they are meant. Chroma is
+    // the mean of each 2 x 2 block ("area"), which keeps the colour of every
+    // pixel of a frame scaled by an even factor exactly. Without music the
+    // encoded frames are the video, with the index at the front for
+    // streaming. -xerror: without it, ffmpeg 5.1 ends with status 0 when it
+    // cannot write the end of the file (a full disk).
     std::vector<std::string> args = {
-        "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-        "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "640x480",
+        "-hide_banner", "-loglevel", "error", "-nostats", "-xerror", "-y",
+        "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", std::to_string(width) + "x" + std::to_string(height),
         "-framerate", std::to_string(fps), "-i", "pipe:0",
-        "-an", "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p"};
+        "-an", "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area,format=yuv420p",
+        "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p",
+        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"};
     if (modulePath.empty()) args.insert(args.end(), {"-movflags", "+faststart"});
     args.insert(args.end(), {"-f", "mp4", pictures.path()});
     if (!encoder.start(program, args, true, &why)) fail(why);
@@ -77,10 +86,10 @@ void VideoSink::addMusic(long frames)
     std::string why;
     if (!video.create(output, &why)) fail("cannot write the video: " + why);
     const std::vector<std::string> args = {
-        "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+        "-hide_banner", "-loglevel", "error", "-nostats", "-xerror", "-y",
         "-i", pictures.path(),
         "-f", "s16le", "-sample_rate", std::to_string(kAudioRate), "-channels", "2", "-i", "pipe:0",
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
+        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "320k",
         "-movflags", "+faststart", "-f", "mp4", video.path()};
     if (!muxer.start(program, args, true, &why)) fail(why);
 

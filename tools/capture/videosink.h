@@ -18,8 +18,9 @@ namespace capture {
 
 class VideoSink : public FrameSink {
 public:
-    // modulePath "" for a video without sound.
-    VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset);
+    // modulePath "" for a video without sound; frames of width x height.
+    VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset, int width,
+              int height);
 
     void prepare(long frames) override;
     void begin() override;
@@ -35,6 +36,8 @@ private:
     std::string modulePath;
     int fps;
     std::string preset;
+    int width;
+    int height;
     std::string program;
     Ffmpeg encoder;
     Ffmpeg muxer;
