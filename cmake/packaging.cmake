@@ -51,10 +51,12 @@ set(commands lindoria lindoria-direct lindoria-capture)
 # The commands, twice from one template: as installed (programs in
 # ../lib/lindoria/bin) and for this build tree (programs in build/bin), which
 # help2man runs for the manual pages.
+file(RELATIVE_PATH installed_programs /prefix/bin /prefix/${LINDORIA_INSTALL_PROGRAMS})
+file(RELATIVE_PATH built_programs ${packaging_out}/build-tree ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 foreach(command ${commands})
-  file(RELATIVE_PATH LINDORIA_WRAPPER_PROGRAMS /prefix/bin /prefix/${LINDORIA_INSTALL_PROGRAMS})
+  set(LINDORIA_WRAPPER_PROGRAMS ${installed_programs})
   configure_file(${packaging_src}/${command}.in ${packaging_out}/bin/${command} @ONLY)
-  file(RELATIVE_PATH LINDORIA_WRAPPER_PROGRAMS ${packaging_out}/build-tree ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set(LINDORIA_WRAPPER_PROGRAMS ${built_programs})
   configure_file(${packaging_src}/${command}.in ${packaging_out}/build-tree/${command} @ONLY)
 endforeach()
 
@@ -69,6 +71,7 @@ set(man_lindoria-capture 1 "render tr-003: Lindoria to a video, frames or a cont
 set(h2m_lindoria ${packaging_src}/demo.h2m ${packaging_src}/lindoria.h2m)
 set(h2m_lindoria-direct ${packaging_src}/demo.h2m ${packaging_src}/lindoria-direct.h2m)
 set(h2m_lindoria-capture ${packaging_src}/lindoria-capture.h2m)
+set(runs_lindoria-capture demo-capture)  # its --help is demo-capture's
 set(manpages)
 foreach(command ${commands})
   list(GET man_${command} 0 section)
@@ -85,7 +88,7 @@ foreach(command ${commands})
             ${HELP2MAN} --no-info --section=${section} "--manual=tr-003: Lindoria" --name=${name}
             ${includes} --output=${page} ${packaging_out}/build-tree/${command}
     COMMAND ${GZIP} -9nf ${page}
-    DEPENDS ${packaging_src}/${command}.in ${h2m_${command}} demo-capture
+    DEPENDS ${packaging_src}/${command}.in ${h2m_${command}} ${runs_${command}}
     COMMENT "Writing the manual page ${command}(${section})"
     VERBATIM)
   list(APPEND manpages ${page}.gz)
