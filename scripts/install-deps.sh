@@ -19,6 +19,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
   # Windows headers check and video capture
   g++-mingw-w64-x86-64 ffmpeg
+  # the Debian package: shlibs dependencies, checks, manual pages
+  dpkg-dev lintian desktop-file-utils help2man
 )
 
 missing=()
