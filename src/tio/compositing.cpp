@@ -69,14 +69,10 @@ inline uint32_t fadePixel(uint32_t p, uint32_t q, const fade::Formula& formula)
         const unsigned s = (p >> shift) & 0xFFu;
         const unsigned d = (q >> shift) & 0xFFu;
         unsigned v;
-        if constexpr (kind == fade::Kind::FromSource)
-            v = unsigned(int(s) + (((int(d) - int(s)) * formula.factor) >> 16));
-        else if constexpr (kind == fade::Kind::FromDestination)
-            v = unsigned(int(d) + (((int(s) - int(d)) * formula.factor) >> 16));
-        else if constexpr (kind == fade::Kind::Halves)
-            v = (s + d) >> 1;
-        else
+        if constexpr (kind == fade::Kind::Table)
             v = formula.table[s * 256 + d];
+        else
+            v = unsigned(fade::channel<kind>(int(s), int(d), formula.factor));
         out |= (v & 0xFFu) << shift;
     }
     return out;

@@ -44,16 +44,7 @@ bool matchesAll(int factor, const unsigned char* expected)
     unsigned wrong = 0;
     for (int s = 0; s < 256; ++s) {
         const unsigned char* row = expected + s * 256;
-        for (int d = 0; d < 256; ++d) {
-            int v;
-            if constexpr (kind == Kind::FromSource)
-                v = s + (((d - s) * factor) >> 16);
-            else if constexpr (kind == Kind::FromDestination)
-                v = d + (((s - d) * factor) >> 16);
-            else
-                v = (s + d) >> 1;
-            wrong |= unsigned(v & 0xFF) ^ row[d];
-        }
+        for (int d = 0; d < 256; ++d) wrong |= unsigned(channel<kind>(s, d, factor) & 0xFF) ^ row[d];
     }
     return wrong == 0;
 }

@@ -29,6 +29,23 @@ enum class Kind : unsigned char {
     Table,            // v = table[S * 256 + D]
 };
 
+// The integer formulas of the kinds above, for one channel: the single
+// definition that formulaFor proves against the reference and that blit's
+// plain kernels run, so the proof checks the code that draws. The result is
+// stored modulo 256. The SIMD kernels compute the same per lane and are held
+// to the reference by the tests.
+template <Kind kind>
+constexpr int channel(int s, int d, int factor)
+{
+    static_assert(kind != Kind::Table, "a table has no formula");
+    if constexpr (kind == Kind::FromSource)
+        return s + (((d - s) * factor) >> 16);
+    else if constexpr (kind == Kind::FromDestination)
+        return d + (((s - d) * factor) >> 16);
+    else
+        return (s + d) >> 1;
+}
+
 struct Formula {
     Kind kind;
     int factor;
@@ -39,11 +56,11 @@ struct Formula {
     {
         switch (kind) {
         case Kind::FromSource:
-            return static_cast<unsigned char>(int(s) + (((int(d) - int(s)) * factor) >> 16));
+            return static_cast<unsigned char>(channel<Kind::FromSource>(int(s), int(d), factor));
         case Kind::FromDestination:
-            return static_cast<unsigned char>(int(d) + (((int(s) - int(d)) * factor) >> 16));
+            return static_cast<unsigned char>(channel<Kind::FromDestination>(int(s), int(d), factor));
         case Kind::Halves:
-            return static_cast<unsigned char>((s + d) >> 1);
+            return static_cast<unsigned char>(channel<Kind::Halves>(int(s), int(d), factor));
         case Kind::Table:
             break;
         }
