@@ -1,9 +1,10 @@
 // The millisecond clock the main loop and the scenes keep time by. There are
-// two variants behind this one class: gettimeofday (timer_posix.cpp) and the
-// Windows multimedia timer (timer_win32.cpp); a program links exactly one.
+// three variants behind this one class: gettimeofday (timer_posix.cpp), the
+// Windows multimedia timer (timer_win32.cpp) and the capture's fixed-step
+// clock (tools/capture/timer_fixed.cpp); a program links exactly one. The
+// class holds only what every variant shares: the device manager makes the
+// clock in code that is compiled once for all of them.
 #pragma once
-
-#include <sys/time.h>
 
 namespace tio {
 
@@ -17,8 +18,9 @@ public:
     void delay(long ms);
 
 private:
-    double start;  // POSIX: whole seconds of the origin; Windows: milliseconds
-    timeval now;   // POSIX: filled by each reading
+    // The origin. POSIX: whole seconds; Windows: milliseconds; the fixed-step
+    // clock has its own and leaves this at 0.
+    double start = 0.0;
 };
 
 }  // namespace tio

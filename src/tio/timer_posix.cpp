@@ -2,16 +2,20 @@
 // second in which the clock was made.
 #include "tio/timer.h"
 
+#include <sys/time.h>
+
 namespace tio {
 
-Timer::Timer() : start(0.0), now{}
+Timer::Timer()
 {
+    timeval now{};
     gettimeofday(&now, nullptr);
     start = double(now.tv_sec);
 }
 
 long Timer::getTime()
 {
+    timeval now{};
     gettimeofday(&now, nullptr);
     return static_cast<long>((double(now.tv_usec) / 1000000.0 + (double(now.tv_sec) - start)) * 1000.0);
 }

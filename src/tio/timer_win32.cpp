@@ -6,7 +6,7 @@
 
 namespace tio {
 
-Timer::Timer() : start(0.0), now{}
+Timer::Timer()
 {
     timeBeginPeriod(1);
     start = double(timeGetTime());

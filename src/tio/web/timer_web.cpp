@@ -7,7 +7,7 @@
 
 namespace tio {
 
-Timer::Timer() : start(emscripten_get_now()), now{} {}
+Timer::Timer() : start(emscripten_get_now()) {}
 
 long Timer::getTime()
 {
