@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "tio/video.h"
+
 namespace gfx {
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 constexpr float kPi = 3.1416f;      // the rotation's own, shorter pi
 constexpr float kDistance = 300.0f; // from the eye to the cube's centre
 constexpr float kFocal = 500.0f;
-constexpr Uint32 kMagenta = 0xFF00FF;
 
 inline float radians(float degrees)
 {
@@ -77,7 +78,7 @@ SDL_Surface* Cube::draw(float f, int speed, bool lines, bool trailOn, bool first
     drawLines = lines;
     drawTrail = trailOn;
     drawFirst = first;
-    SDL_FillRect(surface, nullptr, kMagenta);
+    SDL_FillRect(surface, nullptr, tio::kTransparent);
     render(angle, 360.0f - angle, 0.0f);
     angle = angle + static_cast<float>(speed) * f;
     if (!(angle < 360.0f)) angle = 0.0f;  // reset, not wrapped: 358 + 3 gives 0

@@ -85,8 +85,8 @@ void Gui::show(const char* text)
         g_signal_connect(item, "activate", G_CALLBACK(r.callback), nullptr);
         gtk_widget_show(item);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-        gtk_option_menu_set_menu(GTK_OPTION_MENU(rateMenu), menu);
     }
+    gtk_option_menu_set_menu(GTK_OPTION_MENU(rateMenu), menu);
 
     GtkWidget* exitButton = gtk_button_new_with_label("Exit");
     g_signal_connect(exitButton, "clicked", G_CALLBACK(deleteEventExit), nullptr);
