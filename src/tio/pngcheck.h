@@ -19,7 +19,10 @@ constexpr std::uint32_t kMaxHeight = 65535;
 constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
 
 // The fatal messages of a damaged file: while reading the header and the
-// chunks before the image data, and while reading the image data.
+// chunks before the image data, and while reading the image data. The second
+// names the reader "loadPNG" where every other message says "load_png": the
+// messages are the program's output, matched line for line by whoever reads
+// it, so keep both spellings as they are.
 constexpr const char* kInitIoError = "[tio::texture::load_png] Error during init_io.";
 constexpr const char* kReadImageError = "[tio::texture::loadPNG] Error during read_image.";
 
