@@ -92,24 +92,31 @@ Greets::Greets(tio::Manager* m)
 
     stage = video->createSurface(kScreenWidth, kScreenHeight);
 
-    sidewalk1Strip = video->createSurface(kScreenWidth, kSidewalk1Height);
-    video->fillSurfaceAll(sidewalk1Strip, tio::kTransparent);
+    sidewalk1Strip = emptyStrip(kSidewalk1Height);
     sidewalk1Scroll = video->createSurface(kScreenWidth, kSidewalk1Height);
-    SDL_Surface* sidewalk1 = picture(manager, "sidewalk1");
-    for (int i = 0; i <= 7; ++i) video->blit(sidewalk1, sidewalk1Strip, i * sidewalk1->w, 0, 0, 0, -1.0f, false);
+    layTiles(sidewalk1Strip, "sidewalk1", 0, 7);
 
-    sidewalk2Strip = video->createSurface(kScreenWidth, kSidewalk2Height);
-    video->fillSurfaceAll(sidewalk2Strip, tio::kTransparent);
+    sidewalk2Strip = emptyStrip(kSidewalk2Height);
     sidewalk2Scroll = video->createSurface(kScreenWidth, kSidewalk2Height);
-    SDL_Surface* sidewalk2 = picture(manager, "sidewalk2_0");
-    for (int i = 0; i <= 6; ++i) video->blit(sidewalk2, sidewalk2Strip, i * sidewalk2->w, 0, 0, 0, -1.0f, false);
+    layTiles(sidewalk2Strip, "sidewalk2_0", 0, 6);
 
-    roadStrip = video->createSurface(kScreenWidth, kRoadHeight);
-    video->fillSurfaceAll(roadStrip, tio::kTransparent);
+    roadStrip = emptyStrip(kRoadHeight);
     roadScroll = video->createSurface(kScreenWidth, kRoadHeight);
-    video->blit(picture(manager, "roadcrossing"), roadStrip, 0, 0, 0, 0, -1.0f, false);
-    SDL_Surface* road = picture(manager, "road");
-    for (int i = 1; i <= 6; ++i) video->blit(road, roadStrip, i * road->w, 0, 0, 0, -1.0f, false);
+    layTiles(roadStrip, "roadcrossing", 0, 0);
+    layTiles(roadStrip, "road", 1, 6);
+}
+
+SDL_Surface* Greets::emptyStrip(int height)
+{
+    SDL_Surface* strip = manager->video->createSurface(kScreenWidth, height);
+    manager->video->fillSurfaceAll(strip, tio::kTransparent);
+    return strip;
+}
+
+void Greets::layTiles(SDL_Surface* strip, const char* key, int first, int last)
+{
+    SDL_Surface* tile = picture(manager, key);
+    for (int i = first; i <= last; ++i) manager->video->blit(tile, strip, i * tile->w, 0, 0, 0, -1.0f, false);
 }
 
 Greets::~Greets() = default;

@@ -87,6 +87,11 @@ private:
     void secondTruck(float f);
     void storeSnapshot();
 
+    // A screen-wide strip of the given height, all magenta (see-through).
+    SDL_Surface* emptyStrip(int height);
+    // Tiles `first` to `last` of the picture `key` into a strip, tile i with
+    // its left edge at i times the picture's width.
+    void layTiles(SDL_Surface* strip, const char* key, int first, int last);
     // A strip rotated by its offset into its scroll picture, which is drawn
     // in the street with its bottom edge on row `bottom`.
     void scrollStrip(SDL_Surface* strip, SDL_Surface* scroll, float offset, int bottom);
