@@ -49,9 +49,10 @@ void Font::draw(SDL_Surface* destination, char const* text, int x, int y, int w,
             uint32_t* dst = out + r * kGlyphWidth;
             for (int k = 0; k < kGlyphWidth; ++k) dst[k] = tio::kTransparent;
         }
-        // Nothing here needs the colour. `colour` is public, though, and ends
-        // every draw holding the bottom-right pixel of the last glyph drawn;
-        // code that reads it relies on that, so the read stays.
+        // Deliberate: the rows above are copied without `colour`, yet the
+        // member stays what it names, the last pixel copied from the sheet
+        // (the glyph's bottom-right one), as the per-pixel copy it replaces
+        // left it. One read per character; keep it.
         manager->video->getPixel(glyph, &colour, kGlyphWidth - 1, kGlyphHeight - 1);
 
         manager->video->blit(glyph, destination, x + i * advance, y, w, h, fade, centre);

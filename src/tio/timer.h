@@ -1,9 +1,11 @@
 // The millisecond clock the main loop and the scenes keep time by. There are
-// three variants behind this one class: gettimeofday (timer_posix.cpp), the
-// Windows multimedia timer (timer_win32.cpp) and the capture's fixed-step
-// clock (tools/capture/timer_fixed.cpp); a program links exactly one. The
-// class holds only what every variant shares: the device manager makes the
-// clock in code that is compiled once for all of them.
+// four variants behind this one class: gettimeofday (timer_posix.cpp), the
+// Windows multimedia timer (timer_win32.cpp), the browser's clock
+// (web/timer_web.cpp) and the capture's fixed-step clock
+// (tools/capture/timer_fixed.cpp); a program links exactly one. The class
+// holds only what every variant shares: the device manager makes the clock in
+// code that is compiled once for all of them, so a field of one variant here
+// would be carried, unused, by all the others.
 #pragma once
 
 namespace tio {
@@ -18,8 +20,8 @@ public:
     void delay(long ms);
 
 private:
-    // The origin. POSIX: whole seconds; Windows: milliseconds; the fixed-step
-    // clock has its own and leaves this at 0.
+    // The origin. POSIX: whole seconds; Windows and the browser:
+    // milliseconds; the fixed-step clock keeps its own and leaves this at 0.
     double start = 0.0;
 };
 

@@ -133,6 +133,30 @@ TEST_F(FontTest, TwoLettersCoverTheirColumns)
     EXPECT_EQ(pixelAt(dest, 10 + 3, 23), 0x00412715u);  // row 3: top byte dropped
 }
 
+// `colour` names the pixel being copied from the sheet: after a draw it holds
+// the last one copied, the bottom-right pixel of the last glyph drawn (a
+// space or a code without a glyph copies nothing and leaves it).
+TEST_F(FontTest, ColourHoldsTheLastPixelCopied)
+{
+    const struct {
+        const char* text;
+        int last;  // the last character with a glyph
+    } cases[] = {{"AB", 'B'}, {"!Z", 'Z'}, {"Q ", 'Q'}, {"M[~", 'M'}};
+    for (const auto& c : cases) {
+        font.colour = {1, 2, 3};
+        font.draw(dest, c.text, 0, 0, 0, 0, -1.0f, false);
+        const uint32_t p = sheetPixel(c.last, 18, 31);
+        EXPECT_EQ(font.colour.r, (p >> 16) & 0xFF) << c.text;
+        EXPECT_EQ(font.colour.g, (p >> 8) & 0xFF) << c.text;
+        EXPECT_EQ(font.colour.b, p & 0xFF) << c.text;
+    }
+    font.colour = {1, 2, 3};
+    font.draw(dest, " ", 0, 0, 0, 0, -1.0f, false);
+    EXPECT_EQ(font.colour.r, 1);
+    EXPECT_EQ(font.colour.g, 2);
+    EXPECT_EQ(font.colour.b, 3);
+}
+
 TEST_F(FontTest, HalfSizeGlyphsAreNinePixelsApart)
 {
     font.draw(dest, "AB", 5, 16, 9, 16, -1.0f, false);
