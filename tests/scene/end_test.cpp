@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "scene/end.h"
-#include "streetfixture.h"
+#include "scenefixture.h"
 #include "testsupport.h"
 
-using namespace street;
+using namespace scenetest;
 using scene::End;
 
 namespace {
 
 End& makeScene()
 {
-    addPictures();
+    addStreetPictures();
     static End* scene = new End(devices());
     return *scene;
 }
@@ -116,7 +116,7 @@ TEST(End, BandAtRestShowsStageSeparatorsAndCredits)
         EXPECT_EQ(screenAt(420, 0), kSeparator);
         EXPECT_EQ(screenAt(429, 479), kSeparator);
         const int top = static_cast<int>(state().scrollY);
-        EXPECT_EQ(screenAt(435, top), kInk);  // "T" of "THE END"
+        EXPECT_EQ(screenAt(435, top), kGlyph);  // "T" of "THE END"
         EXPECT_EQ(screenAt(434, top), 0u);
         EXPECT_EQ(screenAt(435, top - 1), 0u);
     });
@@ -137,9 +137,9 @@ TEST(End, CreditsRiseAndStopAtExactlyRowZero)
         for (int i = 0; i < 20; ++i) scene.draw(t += 40, 1.0f);
         EXPECT_EQ(state().scrollY, 0.0f);
         // The 30 lines fill the screen: the first on rows 0..15, the last on 464..479.
-        EXPECT_EQ(screenAt(435, 0), kInk);
+        EXPECT_EQ(screenAt(435, 0), kGlyph);
         EXPECT_EQ(screenAt(435, 20), 0u);  // line 1 is empty
-        EXPECT_EQ(screenAt(435, 479), kInk);
+        EXPECT_EQ(screenAt(435, 479), kGlyph);
     });
 }
 
@@ -161,7 +161,7 @@ TEST(End, CreditsAreRenderedOnceIntoTheirColumn)
     // Line 23, the address, must fit: 22 characters at most, no blank cell.
     int addressLength = 0;
     for (int i = 0; 5 + 9 * i < 210; ++i)
-        if (testsupport::pixelAt(scene.scroller, 5 + 9 * i, 23 * 16) == kInk) addressLength = i + 1;
+        if (testsupport::pixelAt(scene.scroller, 5 + 9 * i, 23 * 16) == kGlyph) addressLength = i + 1;
     EXPECT_GT(addressLength, 4);
     EXPECT_LE(addressLength, 22);
 
@@ -174,7 +174,7 @@ TEST(End, CreditsAreRenderedOnceIntoTheirColumn)
         for (int x = 0; x < 210; ++x) {
             const int i = (x - 5) / 9;
             const bool ink = x >= 5 && i < length && credits[n][i] != ' ';
-            ASSERT_EQ(testsupport::pixelAt(scene.scroller, x, y), ink ? kInk : 0u)
+            ASSERT_EQ(testsupport::pixelAt(scene.scroller, x, y), ink ? kGlyph : 0u)
                 << "line " << n << " \"" << credits[n] << "\" at " << x << "," << y;
         }
     }

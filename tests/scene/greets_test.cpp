@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "scene/greets.h"
-#include "streetfixture.h"
+#include "scenefixture.h"
 #include "testsupport.h"
 
-using namespace street;
+using namespace scenetest;
 using scene::Greets;
 
 namespace {
@@ -21,7 +21,7 @@ struct Frame {
 
 Greets& makeScene()
 {
-    addPictures();
+    addStreetPictures();
     static Greets* scene = new Greets(devices());
     return *scene;
 }
