@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the normal build (build/) and its whole ctest suite;
+#   1. the normal build (build/), the browser build (build-web/, from the
+#      pictures and music of build/), and the whole ctest suite, the browser
+#      test included;
 #   2. the sanitizer build (build-asan/, AddressSanitizer and
 #      UndefinedBehaviorSanitizer) and the suites labelled "sanitize".
 set -euo pipefail
@@ -10,7 +12,9 @@ bash scripts/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$jobs"
+LINDORIA_REQUIRE_WEB_BUILD=1 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The demo keeps its pictures and surfaces until the process ends by design,
 # so leak reports would be noise: AddressSanitizer checks memory access only.

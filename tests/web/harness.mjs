@@ -1,0 +1,86 @@
+// What the browser test and the browser benchmark share: a static file
+// server on a free loopback port, Debian's chromium started headless through
+// puppeteer-core, and a page opened with everything it logs kept.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+import { createRequire } from 'node:module';
+
+// npm's packages of web/package.json, found from the source tree.
+const sourceDir = process.env.LINDORIA_SOURCE_DIR || new URL('../..', import.meta.url).pathname;
+const require = createRequire(join(sourceDir, 'web', 'package.json'));
+export const puppeteer = require('puppeteer-core');
+export const { PNG } = require('pngjs');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+};
+
+// Serves directory on 127.0.0.1 at a free port; resolves to { url, close }.
+export function serve(directory) {
+  const root = normalize(directory);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+// Chromium as root on a closed network: no sandbox, nothing in the
+// background that would reach out. unthrottled lets frames run as fast as
+// they are drawn (for the fixed-step test build, whose time is frames).
+export function launchBrowser({ unthrottled = false } = {}) {
+  const args = [
+    '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-default-apps', '--disable-extensions', '--mute-audio',
+    '--autoplay-policy=user-gesture-required', '--window-size=1100,900',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+  ];
+  if (unthrottled) args.push('--disable-frame-rate-limit', '--disable-gpu-vsync');
+  return puppeteer.launch({
+    executablePath: process.env.LINDORIA_CHROMIUM || '/usr/bin/chromium',
+    args,
+    headless: true,
+    defaultViewport: { width: 1100, height: 900 },
+    protocolTimeout: 600000,
+  });
+}
+
+// Opens url; the returned log holds every console message and page error.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const log = [];
+  page.on('console', (m) => log.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => log.push({ type: 'pageerror', text: String(e) }));
+  page.on('requestfailed', (r) => log.push({ type: 'requestfailed', text: r.url() + ' ' + r.failure()?.errorText }));
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, log };
+}
+
+// Waits, without a wall-clock limit of its own, until fn() in the page is
+// truthy; the caller's test timeout bounds it.
+export async function until(page, fn, arg) {
+  await page.waitForFunction(fn, { timeout: 0, polling: 100 }, arg);
+}
