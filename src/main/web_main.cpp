@@ -15,8 +15,8 @@
 //   then      one pass of the scene manager's loop per call
 // Settings: a window (the page does full screen by scaling the canvas, so
 // there is no loading wait), sound on (the page's switch mutes it), 22050 Hz
-// (the player renders at the page's own rate). The process ends as on the desktop,
-// inside ts::shutdown: the page hears of it through Module.onExit.
+// (the player renders at the page's own rate). The process ends as on the
+// desktop, inside ts::shutdown: the page hears of it through Module.onExit.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
