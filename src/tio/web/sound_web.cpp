@@ -12,6 +12,7 @@
 
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
+#include "tio/regularfile.h"
 #include "tio/sound.h"
 #include "tio/web/webmusic.h"
 
@@ -71,7 +72,8 @@ Sound::Sound(bool enabled, int) : music(nullptr), enabled(enabled)
 void Sound::play(const char* path)
 {
     if (!enabled || !opened) return;
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file, as on the desktop.
+    std::FILE* file = openRegularFile(path);
     if (!file) {
         warn(std::string("Could not open ") + path + ", sound disabled.");
         return;
