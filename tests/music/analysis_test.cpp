@@ -216,6 +216,10 @@ TEST(Figures, BandBalanceAndStereoWidthOfPureTones)
         const analysis::Render r = analysis::render(bytes(m), 44100);
         const analysis::BandBalance b = analysis::bandBalance(r);
         const double width = analysis::sideOverMidDb(r);
+        // The tone's own band holds its whole level.
+        EXPECT_NEAR(c.hz < 100 ? b.lowDb : c.hz >= 500 ? b.midDb : analysis::levels(r).rmsDb,
+                    analysis::rmsDb(r, 0, r.seconds()), 0.5)
+            << c.name;
         EXPECT_TRUE(b.lowOverMidDb >= c.lowOverMidAtLeast && b.lowOverMidDb <= c.lowOverMidAtMost)
             << c.name << ": " << b.lowOverMidDb << " dB";
         EXPECT_TRUE(b.midShare >= c.midShareAtLeast && b.midShare <= c.midShareAtMost) << c.name << ": " << b.midShare;
@@ -226,10 +230,10 @@ TEST(Figures, BandBalanceAndStereoWidthOfPureTones)
 TEST(Figures, LevelsOfStretchesAndTheWorstStep)
 {
     // A square wave's edges are steps of a tenth of full scale or more in
-    // the mix (one voice at full volume peaks near 0.2); a low sine of the
-    // same level moves by a few thousandths from sample to sample. Both stop at row 8 (with
-    // a step of their own: without an envelope, a key off stops the voice
-    // at once).
+    // the mix (one voice at full volume peaks near 0.2), but they come back
+    // every period: no click; a low sine of the same level moves by a few
+    // thousandths from sample to sample. Both stop at row 8 (without an
+    // envelope, a key off stops the voice at once): in the sine, a click.
     for (const bool edges : {true, false}) {
         xm::Module m = song(1, 16);
         m.instruments = {tone("tone", edges ? square : sine, 0.9)};
@@ -243,6 +247,12 @@ TEST(Figures, LevelsOfStretchesAndTheWorstStep)
             EXPECT_LT(s.size, 0.01);
         }
         EXPECT_LT(s.time, 0.9);
+        EXPECT_EQ(analysis::worstClick(r, 0, 0.9).size, 0) << (edges ? "square" : "sine");
+        if (!edges) {
+            const analysis::Step stop = analysis::worstClick(r);
+            EXPECT_GT(stop.size, 0.01);
+            EXPECT_NEAR(stop.time, 0.96, 0.005);
+        }
         EXPECT_GT(analysis::rmsDb(r, 0.1, 0.9), -30);
         EXPECT_EQ(analysis::rmsDb(r, 1.0, 1.9), -120) << "silent after the key off";
         EXPECT_EQ(analysis::worstStep(r, 1.0, 1.9).size, 0);

@@ -170,7 +170,8 @@ BandBalance bandBalance(const Render& r, double from, double to)
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-    for (long at = s.first; at + n <= s.last; at += n / 2) {
+    long spectra = 0;
+    for (long at = s.first; at + n <= s.last; at += n / 2, spectra += 2) {
         for (int ch = 0; ch < 2; ++ch) {
             for (int i = 0; i < n; ++i) in[i] = window[i] * r.samples[static_cast<size_t>(at + i) * 2 + ch];
             fftw_execute(plan);
@@ -191,6 +192,12 @@ BandBalance bandBalance(const Render& r, double from, double to)
     BandBalance b;
     b.lowOverMidDb = toDb(low / std::max(mid, 1e-30));
     b.midShare = all > 0 ? mid / all : 0;
+    // Parseval: a one-sided spectrum's bins add up to n / 2 * sum(w^2) times
+    // the mean square (3n/8 for the Hann window, n/2 again for one side).
+    const double scale = spectra * (3.0 * n / 8.0) * (n / 2.0) * kFullScale * kFullScale;
+    auto level = [&](double energy) { return energy > 0 && spectra ? std::max(-120.0, toDb(energy / scale)) : -120; };
+    b.lowDb = level(low);
+    b.midDb = level(mid);
     return b;
 }
 
@@ -215,6 +222,29 @@ Step worstStep(const Render& r, double from, double to)
             const size_t k = static_cast<size_t>(i) * 2 + ch;
             const double step = std::fabs(static_cast<double>(r.samples[k]) - r.samples[k - 2]) / kFullScale;
             if (step > worst.size) worst = {step, r.time(i)};
+        }
+    }
+    return worst;
+}
+
+Step worstClick(const Render& r, double from, double to)
+{
+    const Span s = span(r, from, to);
+    const long around = std::max(2L, static_cast<long>(0.02 * r.rate));
+    Step worst;
+    for (int ch = 0; ch < 2; ++ch) {
+        auto step = [&](long i) {
+            if (i < std::max(s.first, 1L) || i >= s.last) return 0.0;
+            const size_t k = static_cast<size_t>(i) * 2 + ch;
+            return std::fabs(static_cast<double>(r.samples[k]) - r.samples[k - 2]) / kFullScale;
+        };
+        for (long i = std::max(s.first, 1L); i < s.last; ++i) {
+            const double d = step(i);
+            if (d < 0.002 || d <= worst.size) continue;
+            double others = 0;
+            for (long j = i - around; j <= i + around && others * 3 < d; ++j)
+                if (std::labs(j - i) >= 2) others = std::max(others, step(j));
+            if (others * 3 < d) worst = {d, r.time(i)};
         }
     }
     return worst;

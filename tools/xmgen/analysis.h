@@ -57,6 +57,8 @@ double rmsDb(const Render& r, double from, double to);
 struct BandBalance {
     double lowOverMidDb = 0;
     double midShare = 0;
+    double lowDb = -120;  // the two bands' own levels, dBFS (RMS of both channels)
+    double midDb = -120;
 };
 BandBalance bandBalance(const Render& r, double from = 0, double to = 1e9);
 
@@ -71,6 +73,14 @@ struct Step {
     double time = 0;
 };
 Step worstStep(const Render& r, double from = 0, double to = 1e9);
+
+// The largest click: a step between neighbouring samples at least three
+// times as large as any other step within 20 ms around it (leaving out its
+// immediate neighbours). A waveform's own steep edges come back every period
+// (down to 50 Hz), and a drum's attack is followed by its like; a note cut
+// off or struck mid-swing stands alone. Steps under 0.002 of full scale are
+// not counted.
+Step worstClick(const Render& r, double from = 0, double to = 1e9);
 
 // A note of one instrument as the patterns have it.
 struct Note {

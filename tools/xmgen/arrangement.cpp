@@ -5,54 +5,154 @@
 
 namespace song {
 
-void line(Score& s, const Voice& v, int row, const std::string& text)
+namespace {
+
+// A melody note as it will be played.
+struct Played {
+    MelodyNote n;
+    bool slide;
+};
+
+// The volume a note gets from its place in the bar and the phrase.
+int accent(const MelodyNote& n, bool first, bool last, bool peak)
 {
-    for (const MelodyNote& n : parseLine(row, v.volume, text)) {
-        if (n.note) {
-            s.play(v.channel, n.row, n.note, v.instrument, n.volume);
-        } else {
-            s.off(v.channel, n.row);
+    const int pos = n.row % kBar;
+    int a = 0;
+    if (pos == 0) {
+        a += 4;
+    } else if (pos % kBeat == 0) {
+        a += 1;
+    } else if (pos % 2) {
+        a -= 3;
+    } else {
+        a -= 1;
+    }
+    if (first) a += 2;
+    if (last && n.length < kBeat) a -= 2;
+    if (peak) a += 3;
+    return a;
+}
+
+std::vector<Played> shape(const std::vector<MelodyNote>& notes, const Expression& e)
+{
+    std::vector<Played> out;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        MelodyNote n = notes[i];
+        if (!n.note) {
+            out.push_back({n, false});
+            continue;
         }
+        const bool first = i == 0 || !notes[i - 1].note;
+        const bool last = i + 1 == notes.size() || !notes[i + 1].note;
+        // The bar's highest note (the first, if it comes twice).
+        bool peak = true;
+        for (size_t j = 0; j < notes.size() && peak; ++j) {
+            if (j == i || !notes[j].note || notes[j].row / kBar != n.row / kBar) continue;
+            if (notes[j].note > n.note || (notes[j].note == n.note && j < i)) peak = false;
+        }
+        if (e.accents) n.volume = std::clamp(n.volume + accent(n, first, last, peak), 8, 64);
+        const bool slide = e.slides && peak && !first && n.length >= 2 && n.note - notes[i - 1].note >= 3 &&
+                           notes[i - 1].row + notes[i - 1].length == n.row;
+        out.push_back({n, slide});
+    }
+    return out;
+}
+
+// Strikes a note on the channel of the pair that is not playing (the
+// other one, or the first when neither is) and releases the other there.
+// Returns the channel.
+int strike(Score& s, int pair, int current, int row, int note, int instrument, int volume)
+{
+    const int ch = current < 0 ? (s.sounding(pair, row) ? pair + 1 : pair) : 2 * pair + 1 - current;
+    s.play(ch, row, note, instrument, volume);
+    s.off(2 * pair + 1 - ch, row);
+    return ch;
+}
+
+void write(Score& s, const Voice& v, const std::vector<Played>& notes, const Expression& e)
+{
+    int ch = -1;  // the channel of the note sounding
+    for (const Played& p : notes) {
+        const MelodyNote& n = p.n;
+        if (!n.note) {
+            if (ch >= 0) s.off(ch, n.row);
+            continue;
+        }
+        if (p.slide && ch >= 0) {
+            // The note glides from the one before: no instrument, so the
+            // sample is not struck again.
+            xm::Cell& c = s.at(ch, n.row);
+            c.note = static_cast<uint8_t>(n.note);
+            c.volume = xm::setVolume(n.volume);
+            s.effect(ch, n.row, xm::kTonePorta, 0x20);
+        } else {
+            ch = strike(s, v.channel, ch, n.row, n.note, v.instrument, n.volume);
+            if (e.pan >= 0) s.effect(ch, n.row, xm::kSetPanning, static_cast<uint8_t>(e.pan));
+        }
+        if (e.vibratoFrom > 0 && n.length >= e.vibratoFrom)
+            for (int r = n.row + 2; r < n.row + n.length - 1; ++r) s.effect(ch, r, xm::kVibrato, e.vibrato);
     }
 }
 
-void echo(Score& s, int channel, int row, int delay, int until, int volume, int pan, const std::string& text)
+uint8_t padPan(int set, int voice) { return pan::kPadVoices[set == 0 ? voice : 2 - voice]; }
+
+}  // namespace
+
+void phrase(Score& s, const Voice& v, int row, const std::string& text, const Expression& e)
 {
-    for (const MelodyNote& n : parseLine(row + delay, volume, text)) {
-        if (n.row >= until) break;
-        if (n.note) {
-            s.play(channel, n.row, n.note, kLead, volume);
-            s.effect(channel, n.row, xm::kSetPanning, static_cast<uint8_t>(pan));
-        } else {
-            s.off(channel, n.row);
-        }
-    }
-    s.off(channel, until);
+    write(s, v, shape(parseLine(row, v.volume, text), e), e);
 }
 
-void drums(Score& s, int ch, int row, int rows, const std::string& pattern, std::initializer_list<Hit> hits)
+void echo(Score& s, const Voice& v, int row, int delay, int until, int quieter, int pan, const std::string& text)
 {
+    Expression e;
+    e.pan = pan;
+    std::vector<Played> notes;
+    for (Played p : shape(parseLine(row, v.volume, text), e)) {
+        p.n.row += delay;
+        if (p.n.row >= until) break;
+        p.n.length = std::min(p.n.length, until - p.n.row);
+        p.n.volume = std::max(8, p.n.volume - quieter);
+        notes.push_back(p);
+    }
+    write(s, v, notes, e);
+    s.off(v.channel, until);
+    s.off(v.channel + 1, until);
+}
+
+void drums(Score& s, int ch, int row, int rows, const std::vector<std::string>& bars, std::initializer_list<Hit> hits,
+           int swing)
+{
+    for (const std::string& b : bars)
+        if (b.size() != static_cast<size_t>(kBar)) throw std::invalid_argument("drum bar of other than 16 rows: " + b);
     for (int r = 0; r < rows; ++r) {
-        const char c = pattern[r % pattern.size()];
+        const char c = bars[static_cast<size_t>(r / kBar) % bars.size()][static_cast<size_t>(r % kBar)];
         if (c == '.') continue;
         const Hit* h = std::find_if(hits.begin(), hits.end(), [c](const Hit& x) { return x.symbol == c; });
         if (h == hits.end()) throw std::invalid_argument(std::string("drum symbol ") + c);
         s.play(ch, row + r, pitch("C4"), h->instrument, h->volume);
+        if (swing && (row + r) % 2) s.effect(ch, row + r, xm::kExtended, static_cast<uint8_t>(0xD0 | swing));
     }
 }
 
-void pads(Score& s, const std::vector<Span>& spans, const std::vector<int>& volumes, int lo, int hi,
-          std::vector<int> previous)
+void pads(Score& s, const std::vector<Span>& spans, const std::vector<int>& volumes, int lo, int hi)
 {
+    int set = s.sounding(kPadCh, spans.front().row) ? 1 : 0;
+    std::vector<int> previous;
     for (size_t i = 0; i < spans.size(); ++i) {
         const std::vector<int> v = voicing(spans[i].chord, lo, hi, previous);
         const int volume = volumes[std::min(i, volumes.size() - 1)];
-        for (int k = 0; k < 3; ++k)
-            if (previous.empty() || previous[k] != v[k] || i == 0) s.play(kPadCh + k, spans[i].row, v[k], kPad, volume);
+        for (int k = 0; k < 3; ++k) {
+            const int ch = kPadCh + 3 * set + k;
+            s.play(ch, spans[i].row, v[k], kPad, volume);
+            s.effect(ch, spans[i].row, xm::kSetPanning, padPan(set, k));
+            s.off(kPadCh + 3 * (1 - set) + k, spans[i].row);
+        }
         previous = v;
+        set = 1 - set;
     }
     const Span& last = spans.back();
-    for (int k = 0; k < 3; ++k) s.off(kPadCh + k, last.row + last.length);
+    for (int k = 0; k < 6; ++k) s.off(kPadCh + k, last.row + last.length);
 }
 
 void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int lo, int hi)
@@ -64,23 +164,46 @@ void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, 
         for (int r = span.row; r < span.row + span.length; ++r) {
             const char c = rhythm[r % kBar];
             if (c == '.') continue;
-            for (int k = 0; k < 3; ++k) s.play(kStabCh + k, r, v[k], kStab, c == 'X' ? volume + 6 : volume);
+            const int lean = (r % kBar) / kBeat % 2 ? 2 : 0;
+            const int breath = (r * 7 + 3) % 5 - 2;
+            for (int k = 0; k < 3; ++k) {
+                s.play(kStabCh + k, r, v[k], kStab, volume + (c == 'X' ? 6 : 0) + lean + breath - (k == 1 ? 2 : 0));
+                s.effect(kStabCh + k, r, xm::kSetPanning, pan::kStabs[k]);
+            }
         }
     }
 }
 
-void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int to)
+void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int sub, int to)
 {
+    int ch = -1;
     for (const Span& span : spans) {
+        if (span.row >= to) break;
         const int root = bassNote(span.chord);
+        if (sub > 0) {
+            const int note = root >= pitch("A2") ? root - 12 : root;
+            if (span.row > 0 && s.sounding(kSubCh, span.row - 1)) {
+                // Already sounding: glide to the new root at once, at the
+                // level it was struck with, never striking the sine again
+                // (any change of its level would be a step).
+                xm::Cell& c = s.at(kSubCh, span.row);
+                c.note = static_cast<uint8_t>(note);
+                s.effect(kSubCh, span.row, xm::kTonePorta, 0xFF);
+            } else {
+                s.play(kSubCh, span.row, note, kSub, sub);
+            }
+        }
         for (int r = span.row; r < std::min(span.row + span.length, to); ++r) {
             const char c = rhythm[(r - span.row) % kBar];
             switch (c) {
-            case 'R': s.play(kBassCh, r, root, kBass, volume); break;
-            case 'O': s.play(kBassCh, r, root + 12, kBass, volume - 4); break;
-            case 'F': s.play(kBassCh, r, root + 7, kBass, volume - 4); break;
-            case 'L': s.play(kBassCh, r, root - 5, kBass, volume); break;
-            case '-': s.off(kBassCh, r); break;
+            case 'R': ch = strike(s, kBassCh, ch, r, root, kBass, volume); break;
+            case 'O': ch = strike(s, kBassCh, ch, r, root + 12, kBass, volume - 10); break;
+            case 'F': ch = strike(s, kBassCh, ch, r, root + 7, kBass, volume - 6); break;
+            case 'L': ch = strike(s, kBassCh, ch, r, root - 5, kBass, volume); break;
+            case '-':
+                s.off(kBassCh, r);
+                s.off(kBassCh + 1, r);
+                break;
             case '.': break;
             default: throw std::invalid_argument(std::string("bass symbol ") + c);
             }
@@ -89,7 +212,7 @@ void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhyth
 }
 
 void arpeggio(Score& s, const std::vector<Span>& spans, int from, int to, const std::string& steps, int every,
-              int lowest, const std::function<int(int)>& volumeAt)
+              int lowest, const std::function<int(int)>& volumeAt, int swing)
 {
     int count = 0;
     for (const Span& span : spans) {
@@ -101,21 +224,51 @@ void arpeggio(Score& s, const std::vector<Span>& spans, int from, int to, const 
         for (int r = std::max(span.row, from); r < std::min(span.row + span.length, to); ++r) {
             if ((r - from) % every) continue;
             const int step = steps[((r - from) / every) % steps.size()] - '0';
-            s.play(kPluckCh + (count++ % 2), r, ladder[step], kPluck, volumeAt(r));
+            const int side = count++ % 2;
+            const int ch = kPluckCh + side;
+            s.play(ch, r, ladder[step], kPluck, volumeAt(r) + step - 2);
+            if (swing && r % 2) {
+                s.effect(ch, r, xm::kExtended, static_cast<uint8_t>(0xD0 | swing));
+            } else {
+                s.effect(ch, r, xm::kSetPanning, pan::kPluck[side]);
+            }
         }
     }
 }
 
-void bells(Score& s, int row, int volume, const std::string& text)
+void bells(Score& s, int row, int volume, const std::string& text, const std::vector<int>& against)
 {
     int count = 0;
-    for (const MelodyNote& n : parseLine(row, volume, text))
-        if (n.note) s.play(kBellCh + (count++ % 2), n.row, n.note, kBell, n.volume);
+    for (const MelodyNote& n : parseLine(row, volume, text)) {
+        if (!n.note) continue;
+        bool rubs = false;
+        for (int ch : against) {
+            const int other = s.sounding(ch, n.row);
+            const int interval = ((n.note - other) % 12 + 12) % 12;
+            if (other && (interval == 1 || interval == 11)) rubs = true;
+        }
+        if (rubs) continue;
+        const int side = count++ % 2;
+        s.play(kBellCh + side, n.row, n.note, kBell, n.volume);
+        s.effect(kBellCh + side, n.row, xm::kSetPanning, pan::kBell[side]);
+    }
 }
 
 void roll(Score& s, int row, int rows, int every, int from, int to)
 {
     for (int r = 0; r < rows; r += every) s.play(kSnareCh, row + r, pitch("C4"), kSnare, from + (to - from) * r / rows);
+}
+
+void toms(Score& s, int row, int volume, const std::string& text)
+{
+    const std::vector<MelodyNote> hits = parseLine(row, volume, text);
+    int k = 0;
+    for (const MelodyNote& n : hits) {
+        if (!n.note) continue;
+        s.play(kFxCh, n.row, n.note, kTom, n.volume);
+        const int pan = 208 - 160 * k++ / std::max<int>(1, static_cast<int>(hits.size()) - 1);
+        s.effect(kFxCh, n.row, xm::kSetPanning, static_cast<uint8_t>(pan));
+    }
 }
 
 void riser(Score& s, int row, int volume) { s.play(kFxCh, row, pitch("C4"), kRiser, volume); }

@@ -1,8 +1,10 @@
-// The arranger's helpers: melodies, echoes, drum patterns, accordion pads and
-// stabs, bass lines, arpeggios, bells and fills written into the score on
-// the channels and with the instruments the song gives them.
+// The arranger's helpers: melodies played with expression, echoes, drum
+// bars with variations and swing, accordion pads and stabs, bass lines with
+// their sub, arpeggios, bells and fills, written into the score on the
+// channels and with the instruments the song gives them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -16,55 +18,92 @@
 
 namespace song {
 
-// Who plays a melody: its channel, instrument and usual volume.
+// Who plays a melody: the first of its pair of channels, its instrument and
+// usual volume.
 struct Voice {
     int channel;
     int instrument;
     int volume;
 };
 
-// A melody in the note notation from `row` on; rests release the note.
-void line(Score& s, const Voice& v, int row, const std::string& text);
+// How a melody is played. With `accents`, each note's volume follows its
+// place: the bar's downbeat and the phrase's first note lean in, offbeat
+// sixteenths and a phrase's last note fall back, and the bar's highest note
+// stands out. Notes of `vibratoFrom` rows or more take the vibrato `vibrato`
+// (4xy) from their third row to the row before their last; a leap of a
+// minor third or more up into the bar's highest note slides there (3xx)
+// when `slides` is set. `pan` (0..255) is set on each struck note, -1 to
+// leave the sample's own.
+struct Expression {
+    bool accents = true;
+    int vibratoFrom = 4;
+    uint8_t vibrato = 0x83;
+    bool slides = true;
+    int pan = -1;
+};
 
-// An echo of a line on another channel: `delay` rows later, quieter and
-// panned to one side; notes from row `until` on are left out, and the echo
-// is released there.
-void echo(Score& s, int channel, int row, int delay, int until, int volume, int pan, const std::string& text);
+// A melody in the note notation from `row` on, each note on the other
+// channel of the voice's pair from the one before (which is released
+// there), a slide on the same channel; rests release the note.
+void phrase(Score& s, const Voice& v, int row, const std::string& text, const Expression& e = {});
 
-// Drums: one character a row; each symbol names an instrument and volume,
-// '.' is nothing. The pattern repeats until `rows` rows are filled.
+// An echo of a melody on another channel, `delay` rows later and `quieter`
+// volume steps softer, played the same way but panned to `pan`; notes from
+// row `until` on are left out, and the echo is released there.
+void echo(Score& s, const Voice& v, int row, int delay, int until, int quieter, int pan, const std::string& text);
+
+// Drums, one character a row, '.' for nothing; each other symbol names an
+// instrument and a volume. Bar k (counted from `row`) plays bars[k % n], so
+// a list of four bars with a different last one varies every fourth bar.
+// Hits on the offbeat sixteenths come `swing` ticks late (EDx).
 struct Hit {
     char symbol;
     int instrument;
     int volume;
 };
-void drums(Score& s, int ch, int row, int rows, const std::string& pattern, std::initializer_list<Hit> hits);
+void drums(Score& s, int ch, int row, int rows, const std::vector<std::string>& bars, std::initializer_list<Hit> hits,
+           int swing = 0);
 
-// Sustained chords on the pad voices; a voice whose note stays the same is
-// not struck again. `volumes` gives one volume per span (the last repeats).
-void pads(Score& s, const std::vector<Span>& spans, const std::vector<int>& volumes, int lo, int hi,
-          std::vector<int> previous = {});
+// Sustained chords on the pad's two sets of voices, taking turns: each chord
+// starts on the set that is silent while the set that held the chord before
+// releases, so the old chord fades as the new one swells. `volumes` gives one
+// volume per span (the last repeats). The released set is keyed off at the
+// end.
+void pads(Score& s, const std::vector<Span>& spans, const std::vector<int>& volumes, int lo, int hi);
 
-// Offbeat accordion chords: the three stab voices on every 'x' of the
-// bar-long rhythm ('X' accented).
+// Offbeat accordion chords on the three stab voices, on every 'x' of the
+// bar-long rhythm ('X' accented); the second and fourth beats lean in and
+// every chord breathes by a step or two.
 void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int lo, int hi);
 
-// Bass: one character a row, counted from each chord's start: R root, O
-// octave above, F fifth above, L the fifth below, '-' release, '.' nothing.
-// Stops before row `to`.
-void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int to = kEnd);
+// Bass, on its pair of channels: one character a row, counted from each
+// chord's start: R root, O
+// octave above (well under the root), F fifth above, L the fifth below, '-'
+// release, '.' nothing. Under every chord the sub holds its root between A1
+// and G#2 (0 for none): struck at level `sub` where it is silent, it glides
+// from chord to chord at that level, on into the next call's chords (release
+// it where it should stop). Stops before row `to`.
+void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int sub,
+              int to = kEnd);
 
-// Arpeggio on the two pluck channels, alternating: `steps` (digits) index
-// the chord's tones climbing from `lowest`, one step every `every` rows.
+// Arpeggio on the two pluck channels, alternating (so it bounces between
+// the two sides): `steps` (digits) index the chord's tones climbing from
+// `lowest`, one step every `every` rows; higher steps a little louder.
 void arpeggio(Score& s, const std::vector<Span>& spans, int from, int to, const std::string& steps, int every,
-              int lowest, const std::function<int(int)>& volumeAt);
+              int lowest, const std::function<int(int)>& volumeAt, int swing = 0);
 
-// A line on the two bell channels, alternating so the bars ring on.
-void bells(Score& s, int row, int volume, const std::string& text);
+// A line on the two bell channels, alternating and panned apart, so the bars
+// ring on. A note that would rub a semitone (or a major seventh) against a
+// note sounding on one of the `against` channels is left out.
+void bells(Score& s, int row, int volume, const std::string& text, const std::vector<int>& against = {});
 
 // A snare roll from `row` for `rows` rows, one hit every `every` rows,
 // growing from volume `from` to `to`.
 void roll(Score& s, int row, int rows, int every, int from, int to);
+
+// A tom fill in the melody notation, each hit a little further from right to
+// left.
+void toms(Score& s, int row, int volume, const std::string& text);
 
 void riser(Score& s, int row, int volume);
 void crash(Score& s, int row, int volume);

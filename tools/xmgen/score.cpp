@@ -25,15 +25,25 @@ bool same(const xm::Pattern& a, const xm::Pattern& b)
     return true;
 }
 
+bool isNote(const xm::Cell& c) { return c.note >= 1 && c.note <= 96; }
+
+bool glides(const xm::Cell& c) { return c.effect == xm::kTonePorta || c.effect == 0x5 || c.volume >= 0xF0; }
+
+bool cuts(const xm::Cell& c) { return c.effect == xm::kExtended && (c.param >> 4) == 0xC; }
+
 }  // namespace
 
-Score::Score() : grid(kEnd * kChannels) {}
+Score::Score() : grid(kEnd * kChannels), rowTicks(song::rowTicks()) {}
 
 xm::Cell& Score::at(int ch, int row)
 {
     if (row < 0 || row >= kEnd || ch < 0 || ch >= kChannels) throw std::out_of_range("score position");
     return grid[static_cast<size_t>(row) * kChannels + ch];
 }
+
+const xm::Cell& Score::at(int ch, int row) const { return const_cast<Score*>(this)->at(ch, row); }
+
+int Score::ticks(int row) const { return rowTicks.at(static_cast<size_t>(row)); }
 
 void Score::play(int ch, int row, int note, int instrument, int volume)
 {
@@ -55,25 +65,91 @@ void Score::off(int ch, int row)
 
 void Score::effect(int ch, int row, uint8_t type, uint8_t param)
 {
+    if (!effectFree(ch, row))
+        throw std::logic_error("two effects in one cell at row " + std::to_string(row) + ", channel " +
+                               std::to_string(ch));
     xm::Cell& c = at(ch, row);
-    if (c.effect || c.param) throw std::logic_error("two effects in one cell at row " + std::to_string(row));
     c.effect = type;
     c.param = param;
 }
 
-void Score::tempo(int row, int bpm)
+bool Score::effectFree(int ch, int row) const
 {
-    for (int ch = 0; ch < kChannels; ++ch) {
-        xm::Cell& c = at(ch, row);
-        if (!c.effect && !c.param) {
-            effect(ch, row, xm::kSpeedTempo, static_cast<uint8_t>(bpm));
-            return;
-        }
-    }
-    throw std::logic_error("no free effect column for a tempo change");
+    const xm::Cell& c = at(ch, row);
+    return !c.effect && !c.param;
 }
 
-void Score::cut(const std::vector<int>& lengths, xm::Module& m)
+int Score::sounding(int ch, int row) const
+{
+    for (int r = row; r >= 0; --r) {
+        const xm::Cell& c = at(ch, r);
+        if (cuts(c) && r < row) return 0;
+        if (c.note == xm::kKeyOff) return 0;
+        if (isNote(c)) return c.note;
+    }
+    return 0;
+}
+
+void Score::fadeOut(int ch, int end, int volume, int rows)
+{
+    const int first = std::max(0, end - rows);
+    int slides = 0;
+    for (int row = first; row < end; ++row) slides += ticks(row) - 1;
+    const uint8_t step = static_cast<uint8_t>(std::clamp((volume + slides - 1) / std::max(1, slides), 1, 15));
+    for (int row = first; row < end; ++row) {
+        xm::Cell& c = at(ch, row);
+        if (!c.volume) {
+            c.volume = static_cast<uint8_t>(0x60 | step);
+        } else if (isNote(c) && effectFree(ch, row)) {
+            effect(ch, row, xm::kVolumeSlide, step);
+        }
+    }
+}
+
+void Score::release(int ch, int row, int volume)
+{
+    fadeOut(ch, row, volume, 2);
+    off(ch, row);
+}
+
+void Score::silence(int row)
+{
+    for (int ch = 0; ch < kChannels; ++ch) {
+        fadeOut(ch, row, 64, 3);
+        off(ch, row);
+        xm::Cell& c = at(ch, row);
+        if (!isNote(c)) c.volume = xm::setVolume(0);
+    }
+}
+
+void Score::declick(const std::vector<int>& channels)
+{
+    for (int ch : channels) {
+        int last = -1000;  // row and volume of the last note on the channel
+        int volume = 64;
+        for (int row = 0; row < kEnd; ++row) {
+            const xm::Cell& c = at(ch, row);
+            if (!isNote(c)) continue;
+            if (row > 0 && !glides(c) && row - last <= kBar) fadeOut(ch, row, volume, row - last >= kBeat ? 2 : 1);
+            last = row;
+            volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
+        }
+    }
+}
+
+int Score::conduct()
+{
+    for (int row = 1; row < kEnd; ++row) {
+        if (ticks(row) == ticks(row - 1)) continue;
+        int ch = kChannels - 1;
+        while (ch >= 0 && !effectFree(ch, row)) --ch;
+        if (ch < 0) throw std::logic_error("no free effect column for a speed change at row " + std::to_string(row));
+        effect(ch, row, xm::kSpeedTempo, static_cast<uint8_t>(ticks(row)));
+    }
+    return ticks(0);
+}
+
+void Score::cut(const std::vector<int>& lengths, xm::Module& m) const
 {
     int row = 0;
     for (int length : lengths) {

@@ -19,13 +19,18 @@ xm::Module compose()
     cubes(s);
     mainTheme(s);
     outro(s);
+    std::vector<int> melodic = {kSnareCh, kSubCh};
+    for (int ch = kBassCh; ch < kBassCh + 2; ++ch) melodic.push_back(ch);
+    for (int ch = kPadCh; ch < kPadCh + 6; ++ch) melodic.push_back(ch);
+    for (int ch = kLeadCh; ch < kChannels; ++ch) melodic.push_back(ch);
+    s.declick(melodic);
 
     xm::Module m;
     m.name = "tr-003: Lindoria";
     m.tracker = "lindoria xmgen";
     m.channels = kChannels;
-    m.speed = 6;
-    m.bpm = kIntroBpm;
+    m.speed = s.conduct();
+    m.bpm = kBpm;
     m.instruments = instruments();
     s.cut({64, 48, 64, 64, 64, 32, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64}, m);
     return m;

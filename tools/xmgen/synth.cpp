@@ -108,8 +108,23 @@ xm::Instrument instrument(const char* name, Signal x, double rate, double pitch,
     return ins;
 }
 
+// Raises the first `seconds` of the signal from silence: every sample must
+// start at (or very near) zero. libmikmod fades a struck voice in from the
+// last value it played, but when that short fade straddles the end of a
+// mixing chunk the rest of it is skipped, and a sample that starts away
+// from zero then starts with a step.
+Signal fadedIn(Signal x, double rate, double seconds)
+{
+    const double frames = seconds * rate;
+    for (size_t i = 0; i < x.size() && i < frames; ++i) x[i] *= i / frames;
+    return x;
+}
+
 // A drum: plays at its recorded rate on C-4.
-xm::Instrument drum(const char* name, Signal x, double rate) { return instrument(name, std::move(x), rate, 1, 1); }
+xm::Instrument drum(const char* name, Signal x, double rate)
+{
+    return instrument(name, fadedIn(std::move(x), rate, 0.0005), rate, 1, 1);
+}
 
 // A looped tone: `cycles` periods of `period` frames. Each oscillator adds
 // the partials amps[k-1] at k * (cycles + offset) cycles per loop, so the
@@ -134,9 +149,26 @@ xm::Instrument loopedTone(const char* name, int period, int cycles, const std::v
             for (size_t i = 0; i < length; ++i) x[i] += a * std::sin(step * i + phase);
         }
     }
+    // The loop holds whole cycles of everything, so it may start anywhere:
+    // start it where it crosses zero most gently (see fadedIn).
+    size_t best = 0;
+    double gentlest = 1e30;
+    for (size_t i = 0; i < length; ++i) {
+        const double a = x[i], b = x[(i + 1) % length];
+        if ((a <= 0) != (b <= 0) && std::fabs(b - a) < gentlest) {
+            gentlest = std::fabs(b - a);
+            best = std::fabs(a) < std::fabs(b) ? i : (i + 1) % length;
+        }
+    }
+    std::rotate(x.begin(), x.begin() + static_cast<long>(best), x.end());
+    // The sample plays the loop once fading in over 25 ms (at C-4; less on
+    // higher notes), then loops it:
+    // even a voice struck over its own ringing starts from next to nothing.
     const double rate = period * kC4;
-    xm::Instrument ins = instrument(name, std::move(x), rate, kC4, kC4);
-    ins.sample.loopStart = 0;
+    Signal sample = fadedIn(x, rate, 0.025);
+    sample.insert(sample.end(), x.begin(), x.end());
+    xm::Instrument ins = instrument(name, std::move(sample), rate, kC4, kC4);
+    ins.sample.loopStart = static_cast<uint32_t>(length);
     ins.sample.loopLength = static_cast<uint32_t>(length);
     return ins;
 }
@@ -161,19 +193,23 @@ xm::Envelope envelope(std::vector<xm::EnvelopePoint> points, int sustain)
 
 xm::Instrument kick()
 {
+    // A body that sweeps down to 48 Hz and rings there for a good part of a
+    // beat, and a light beater; the tail fades out before the sample ends.
     const double rate = 44100;
-    Signal x(static_cast<size_t>(0.42 * rate));
+    const double length = 0.42;  // gone before the next beat (0.44 s)
+    Signal x(static_cast<size_t>(length * rate));
     Noise n(0x4b1c);
     double phase = 0;
     for (size_t i = 0; i < x.size(); ++i) {
         const double t = seconds(i, rate);
-        const double f = 46.0 + 120.0 * std::exp(-t / 0.032) + 60.0 * std::exp(-t / 0.006);
+        const double f = 48.0 + 110.0 * std::exp(-t / 0.03) + 50.0 * std::exp(-t / 0.006);
         phase += 2.0 * kPi * f / rate;
-        const double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.0015);
+        const double body = std::sin(phase) * std::exp(-t / 0.3) * std::min(1.0, t / 0.0015);
         // The beater: a short noise click and a knock around 1.6 kHz.
-        const double click = n.next() * std::exp(-t / 0.003) * 0.4 +
-                             0.3 * std::sin(2 * kPi * 1600 * t) * std::exp(-t / 0.004);
-        x[i] = std::tanh(1.6 * (body + click));
+        const double click = n.next() * std::exp(-t / 0.0025) * 0.25 +
+                             0.2 * std::sin(2 * kPi * 1600 * t) * std::exp(-t / 0.004);
+        const double tail = std::min(1.0, (length - t) / 0.1);
+        x[i] = std::tanh(1.5 * (body + click)) * tail;
     }
     return drum("kick", x, rate);
 }
@@ -339,13 +375,19 @@ xm::Instrument riser()
         const double tail = std::min(1.0, (1.0 - p) * 60.0);  // no click at the end
         x[i] = (x[i] * 2.2 + 0.25 * std::sin(phase)) * p * p * tail;
     }
-    return drum("riser", x, rate);
+    // It sweeps from left to right as it climbs.
+    xm::Instrument ins = drum("riser", x, rate);
+    ins.panningEnvelope.points = {{0, 12}, {static_cast<uint16_t>(length / 0.02), 52}};
+    return ins;
 }
 
 xm::Instrument bass()
 {
     // Round synth bass: a low-passed saw with a strong fundamental; the
     // first cycles are brighter (the pluck) and the last one loops.
+    // The waveform starts half a cycle in, where the saw crosses zero on its
+    // slow slope (not at its edge), and fades in over its first cycle: a
+    // note starts without a step (see fadedIn).
     const int period = 512;
     const int attackCycles = 10;
     const int partials = 40;
@@ -358,23 +400,33 @@ xm::Instrument bass()
         for (int k = 1; k <= partials; ++k) {
             const double steady = (k == 1 ? 1.6 : 1.0) / k * std::exp(-(k - 1) / 4.0);
             const double attack = 0.6 / k * std::exp(-(k - 1) / 14.0);
-            v += (steady + bright * attack) * std::sin(2 * kPi * k * cycle);
+            v += (steady + bright * attack) * std::sin(2 * kPi * k * (cycle + 0.5));
         }
-        x[i] = v;
+        x[i] = v * std::min(1.0, cycle);
     }
     xm::Instrument ins = instrument("bass", x, period * kC4, kC4, kC4);
     ins.sample.loopStart = static_cast<uint32_t>(loopStart);
     ins.sample.loopLength = period;
-    ins.volumeEnvelope = envelope({{0, 64}, {5, 54}, {24, 40}, {90, 30}}, 3);
-    ins.fadeout = 2400;
+    // Held, it settles after a third of a second; released, it fades over
+    // a quarter of a second while the next note starts on the other channel.
+    ins.volumeEnvelope = envelope({{0, 64}, {6, 50}, {16, 40}, {28, 0}}, 2);
+    ins.fadeout = 300;
     return ins;
 }
 
 xm::Instrument pad()
 {
-    xm::Instrument ins = loopedTone("musette pad", 128, 128, reedSpectrum(14, 0.38, 9.0),
-                                    {{0, 1.0}, {1, 0.7}, {-1, 0.7}}, 0x9ad1);
-    ins.volumeEnvelope = envelope({{0, 0}, {12, 34}, {30, 56}, {60, 50}}, 3);
+    // Mellower than the stabs (the upper reeds softer), swelling in over a
+    // quarter of a second and, once released, fading over most of a
+    // second: a chord on one set of voices fades while the next swells on
+    // the other. Its reeds beat more gently than the stabs'. The panning envelope sways each voice slowly about its
+    // place.
+    xm::Instrument ins = loopedTone("musette pad", 128, 128, reedSpectrum(14, 0.42, 5.5),
+                                    {{0, 1.0}, {1, 0.35}, {-1, 0.35}}, 0x9ad1);
+    ins.volumeEnvelope = envelope({{0, 14}, {6, 40}, {14, 58}, {40, 52}, {60, 28}, {84, 0}}, 3);
+    ins.panningEnvelope.points = {{0, 32}, {60, 40}, {120, 32}, {180, 24}, {240, 32}};
+    ins.panningEnvelope.loopStart = 0;
+    ins.panningEnvelope.loopEnd = 4;
     ins.fadeout = 500;
     ins.sample.panning = 128;
     return ins;
@@ -382,7 +434,7 @@ xm::Instrument pad()
 
 xm::Instrument stab()
 {
-    xm::Instrument ins = loopedTone("musette stab", 128, 128, reedSpectrum(18, 0.28, 12.0),
+    xm::Instrument ins = loopedTone("musette stab", 128, 128, reedSpectrum(16, 0.32, 7.0),
                                     {{0, 1.0}, {1, 0.6}, {-1, 0.6}}, 0x57ab);
     // Short: the "pah" of the offbeat must be gone before the next chord.
     ins.volumeEnvelope = envelope({{0, 64}, {3, 46}, {7, 20}, {11, 4}, {12, 0}}, -1);
@@ -398,12 +450,14 @@ xm::Instrument lead()
         const double formant = 1.0 + 0.6 * std::exp(-std::pow((k - 4) / 1.8, 2.0));
         amps.push_back(formant / k * std::exp(-(k - 1) / 6.0));
     }
+    // The bow starts at two thirds of full strength, so that a note that
+    // slides in (which libmikmod starts on the envelope again) only leans
+    // in; released, a note fades over a third of a second while the next
+    // one starts on the other channel. The vibrato is played in the
+    // patterns, on long notes only.
     xm::Instrument ins = loopedTone("lead", 128, 64, amps, {{0, 1.0}, {1, 0.25}}, 0x1ead);
-    ins.volumeEnvelope = envelope({{0, 0}, {2, 64}, {10, 50}, {40, 44}}, 3);
-    ins.fadeout = 1400;
-    ins.vibratoSweep = 40;
-    ins.vibratoDepth = 3;
-    ins.vibratoRate = 14;
+    ins.volumeEnvelope = envelope({{0, 40}, {2, 56}, {8, 50}, {24, 0}}, 2);
+    ins.fadeout = 300;
     return ins;
 }
 
@@ -427,6 +481,24 @@ xm::Instrument bell()
     return instrument("glockenspiel", x, rate, kC4, kC5);
 }
 
+xm::Instrument sub()
+{
+    // A sine with a trace of the second and third harmonic (so small speakers
+    // still hint at it): one cycle fading in from zero, then one cycle of
+    // 256 frames, looped.
+    const int period = 256;
+    Signal x(2 * period);
+    for (int i = 0; i < 2 * period; ++i) {
+        const double p = 2 * kPi * i / period;
+        x[static_cast<size_t>(i)] =
+            (std::sin(p) + 0.12 * std::sin(2 * p) + 0.04 * std::sin(3 * p)) * std::min(1.0, 1.0 * i / period);
+    }
+    xm::Instrument ins = instrument("sub", x, period * kC4, kC4, kC4);
+    ins.sample.loopStart = period;
+    ins.sample.loopLength = period;
+    return ins;
+}
+
 xm::Instrument pluck()
 {
     // Karplus-Strong: a soft noise burst circulating in a delay line of
@@ -444,7 +516,7 @@ xm::Instrument pluck()
     }
     // Remove the burst's offset so the string settles at zero.
     x = highPass(x, 40, rate);
-    return instrument("pluck", x, rate, kC4, rate / (delay + 0.5));
+    return instrument("pluck", fadedIn(x, rate, 0.0005), rate, kC4, rate / (delay + 0.5));
 }
 
 }  // namespace synth

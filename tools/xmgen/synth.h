@@ -27,5 +27,6 @@ xm::Instrument stab();     // the same reeds, short and punchy, for offbeat chor
 xm::Instrument lead();     // soft bowed lead with delayed vibrato
 xm::Instrument bell();     // glockenspiel
 xm::Instrument pluck();    // plucked string for arpeggios
+xm::Instrument sub();      // sine sub-bass under the bass roots
 
 }  // namespace synth

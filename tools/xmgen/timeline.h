@@ -1,16 +1,25 @@
 // The timeline: 16 rows to a bar, 4 to a beat; the sections follow the
-// demo's scenes.
+// demo's scenes, and every row lasts a whole number of 20 ms ticks.
+//
+// The module runs at 125 BPM throughout, where a tick is exactly 20 ms: at
+// every rate libmikmod mixes (22050, 32000, 44100 and 48000 Hz) a tick is a
+// whole number of samples, so nothing drifts. The tempo lives in the speed
+// (ticks per row) instead, which changes from row to row: each section's
+// rows are spread evenly over its length in ticks and rounded to the tick,
+// so a beat lasts 22 or 23 ticks (about 132 BPM) and no row starts more
+// than 10 ms from its place on an even grid.
+//   intro     7 bars   0.0 - 13.0 s  logo, title, flowers growing (129 BPM)
+//   cubes    14 bars  13.0 - 38.5 s  rolling cubes: the build-up; the last
+//                                    beat, the stop, is held for 0.5 s
+//   main     28 bars  38.5 - 89.5 s  the dance and the street parade; the
+//                                    last bar slows into the outro
+//   outro    16 bars  89.5 - 118.6 s end and credits
 #pragma once
+
+#include <vector>
 
 namespace song {
 
-// Speed 6 throughout; the sections:
-//   intro     7 bars at 129 BPM   0.0 - 13.0 s  logo, title, flowers growing
-//   cubes    14 bars at 132 BPM  13.0 - 38.5 s  rolling cubes: the build-up
-//   main     28 bars at 132 BPM  38.5 - 89.5 s  the dance and the street parade
-//   outro    16 bars at 132 BPM  89.5 - 118.6 s end and credits
-// The last beat of the cubes and the last bar of the main theme are slowed a
-// little so that the next section starts on its scene's second.
 constexpr int kBar = 16;
 constexpr int kBeat = 4;
 constexpr int kIntroBars = 7;
@@ -23,10 +32,16 @@ constexpr int kMain = kCubes + kCubesBars * kBar;
 constexpr int kOutro = kMain + kMainBars * kBar;
 constexpr int kEnd = kOutro + kOutroBars * kBar;
 
-constexpr int kIntroBpm = 129;
-constexpr int kBpm = 132;
+constexpr int kBpm = 125;            // 20 ms ticks
+constexpr double kTickSeconds = 0.02;
 
 // First row of bar n (1-based) of the section starting at `section`.
 constexpr int bar(int section, int n) { return section + (n - 1) * kBar; }
+
+// The stop before the main theme: the last beat of the cubes.
+constexpr int kStop = kMain - kBeat;
+
+// Ticks of every row of the song.
+std::vector<int> rowTicks();
 
 }  // namespace song

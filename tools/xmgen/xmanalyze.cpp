@@ -126,7 +126,9 @@ void printEffects(const xm::ReadModule& m)
 
 struct Solo {
     double rmsDb;
+    analysis::BandBalance bands;
     analysis::Step step;
+    analysis::Step click;
     analysis::Dip dip;
     int notes;
 };
@@ -138,8 +140,8 @@ Solo solo(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, int instru
     std::vector<double> changes;
     for (const analysis::Note& n : notes)
         if (changes.empty() || n.start - changes.back() > 0.001) changes.push_back(n.start);
-    return {analysis::levels(r).rmsDb, analysis::worstStep(r), analysis::worstDip(r, changes),
-            static_cast<int>(notes.size())};
+    return {analysis::levels(r).rmsDb, analysis::bandBalance(r), analysis::worstStep(r), analysis::worstClick(r),
+            analysis::worstDip(r, changes), static_cast<int>(notes.size())};
 }
 
 }  // namespace
@@ -156,11 +158,13 @@ int main(int argc, char** argv)
                     m.channels, m.instruments.size(), o.rate, r.played);
         std::printf("peak %.2f dBFS, rms %.2f dBFS, clipped samples %ld\n", l.peakDb, l.rmsDb, l.clipped);
         const analysis::BandBalance b = analysis::bandBalance(r);
-        std::printf("below 100 Hz over 500-2000 Hz %+.1f dB; share at 500-2000 Hz %.1f %%\n", b.lowOverMidDb,
-                    100 * b.midShare);
+        std::printf("below 100 Hz over 500-2000 Hz %+.1f dB (%.1f and %.1f dBFS); share at 500-2000 Hz %.1f %%\n",
+                    b.lowOverMidDb, b.lowDb, b.midDb, 100 * b.midShare);
         std::printf("side/mid %.1f dB\n", analysis::sideOverMidDb(r));
         const analysis::Step step = analysis::worstStep(r);
-        std::printf("worst sample step %.4f of full scale at %.3f s\n", step.size, step.time);
+        const analysis::Step click = analysis::worstClick(r);
+        std::printf("worst sample step %.4f of full scale at %.3f s; worst click %.4f at %.3f s\n", step.size,
+                    step.time, click.size, click.time);
         printEffects(m);
         for (const auto& [from, to] : o.stretches)
             std::printf("rms %.2f-%.2f s: %.1f dBFS\n", from, to, analysis::rmsDb(r, from, to));
@@ -171,19 +175,21 @@ int main(int argc, char** argv)
         if (!o.instrument.empty()) {
             const int n = instrumentNumber(m, o.instrument);
             const Solo s = solo(bytes, m, n, o.rate);
-            std::printf("instrument %d \"%s\" alone: %d notes, rms %.1f dBFS, worst step %.4f at %.3f s, "
-                        "worst dip at a note change %.1f dB at %.3f s (%d changes measured, %d deeper than 6 dB)\n",
-                        n, m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time,
-                        s.dip.depthDb, s.dip.time, s.dip.measured, s.dip.deeperThan6);
+            std::printf("instrument %d \"%s\" alone: %d notes, rms %.1f dBFS, worst step %.4f at %.3f s, worst click "
+                        "%.4f at %.3f s, worst dip at a note change %.1f dB at %.3f s (%d changes measured, %d deeper "
+                        "than 6 dB)\n",
+                        n, m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time, s.click.size,
+                        s.click.time, s.dip.depthDb, s.dip.time, s.dip.measured, s.dip.deeperThan6);
         }
         if (o.each) {
-            std::printf("%-3s %-22s %6s %10s %8s %9s %8s %9s %6s\n", "no", "instrument", "notes", "rms dBFS", "step",
-                        "at s", "dip dB", "at s", ">6 dB");
+            std::printf("%-3s %-14s %5s %8s %8s %8s %7s %8s %7s %8s %6s %8s %5s\n", "no", "instrument", "notes",
+                        "rms dBFS", "<100 Hz", "500-2k", "step", "at s", "click", "at s", "dip dB", "at s", ">6 dB");
             for (int n = 1; n <= static_cast<int>(m.instruments.size()); ++n) {
                 const Solo s = solo(bytes, m, n, o.rate);
-                std::printf("%-3d %-22s %6d %10.1f %8.4f %9.3f %8.1f %9.3f %6d\n", n,
-                            m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time,
-                            s.dip.depthDb, s.dip.time, s.dip.deeperThan6);
+                std::printf("%-3d %-14s %5d %8.1f %8.1f %8.1f %7.4f %8.3f %7.4f %8.3f %6.1f %8.3f %5d\n", n,
+                            m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.bands.lowDb, s.bands.midDb,
+                            s.step.size, s.step.time, s.click.size, s.click.time, s.dip.depthDb, s.dip.time,
+                            s.dip.deeperThan6);
             }
         }
         if (o.channel >= 0) {

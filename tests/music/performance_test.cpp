@@ -1,0 +1,223 @@
+// The performance of the demo's music, measured on renders as the demo mixes
+// them (libmikmod with SDL_mixer's settings): every section starts on its
+// scene's second at both of the rates the demo uses most, the stop before
+// the dance is silent, the low end carries and the mix is wide, the pad
+// holds through its chord changes, no note clicks where it changes, a beat
+// runs under the whole main theme and varies, the lead is played with
+// vibrato, slides and accents, and the glockenspiel stays clear of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "audio.h"
+#include "instruments.h"
+#include "song.h"
+#include "testsupport.h"
+#include "timeline.h"
+#include "xmreader.h"
+
+namespace {
+
+// The demo's scenes (seconds), in the order of song::sections().
+constexpr double kScenes[] = {0.0, 13.0, 38.5, 89.5};
+constexpr double kDance = 38.5;
+
+class Performance : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string text = testsupport::readFile(musictest::modulePath());
+        bytes = new std::vector<uint8_t>(text.begin(), text.end());
+        module = new xm::ReadModule(xm::read(*bytes));
+        at22 = new analysis::Render(analysis::render(*bytes, 22050));
+        at44 = new analysis::Render(analysis::render(*bytes, 44100));
+    }
+    static void TearDownTestSuite()
+    {
+        delete at44;
+        delete at22;
+        delete module;
+        delete bytes;
+    }
+
+    static int instrument(const std::string& name)
+    {
+        for (size_t i = 0; i < module->instruments.size(); ++i)
+            if (module->instruments[i].name == name) return static_cast<int>(i + 1);
+        ADD_FAILURE() << "no instrument " << name;
+        return 1;
+    }
+
+    // The instrument alone, as the demo would play it.
+    static analysis::Render alone(const std::string& name, int rate)
+    {
+        return analysis::render(xm::solo(*bytes, {instrument(name)}), rate);
+    }
+
+    static std::vector<uint8_t>* bytes;
+    static xm::ReadModule* module;
+    static analysis::Render* at22;
+    static analysis::Render* at44;
+};
+
+std::vector<uint8_t>* Performance::bytes = nullptr;
+xm::ReadModule* Performance::module = nullptr;
+analysis::Render* Performance::at22 = nullptr;
+analysis::Render* Performance::at44 = nullptr;
+
+// libmikmod rounds every tick to whole samples; at 22050 Hz (demo-direct)
+// a tempo whose tick is not whole drifts, and the dance started 46 ms early.
+TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
+{
+    const std::vector<song::Section> sections = song::sections();
+    ASSERT_EQ(sections.size(), std::size(kScenes));
+    for (const analysis::Render* r : {at22, at44}) {
+        SCOPED_TRACE(std::to_string(r->rate) + " Hz");
+        ASSERT_EQ(r->rows.size(), static_cast<size_t>(song::kEnd)) << "one straight run of rows";
+        for (size_t i = 0; i < sections.size(); ++i)
+            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), kScenes[i], 0.025)
+                << sections[i].name;
+        // "Let's dance!": every channel silent on the last beat before the dance.
+        EXPECT_LT(analysis::rmsDb(*r, kDance - 0.45, kDance - 0.05), -45.0);
+        EXPECT_GT(analysis::rmsDb(*r, kDance, kDance + 0.4), -25.0);
+    }
+}
+
+TEST_F(Performance, TheLowEndCarriesAndTheMixIsWide)
+{
+    const analysis::BandBalance b = analysis::bandBalance(*at44);
+    EXPECT_GE(b.lowOverMidDb, 5.0) << "energy below 100 Hz over 500-2000 Hz";
+    EXPECT_LT(b.midShare, 0.2);
+    EXPECT_GE(analysis::sideOverMidDb(*at44), -17.0) << "side over mid";
+    // Kick, bass and sub stay in the middle: the low end is mono.
+    const analysis::Render low =
+        analysis::render(xm::solo(*bytes, {instrument("kick"), instrument("bass"), instrument("sub")}), 22050);
+    EXPECT_LT(analysis::sideOverMidDb(low), -40.0);
+}
+
+// Each chord used to start the same three voices again from silence: the
+// pad fell by 10-25 dB for a fifth of a second at every change.
+TEST_F(Performance, ThePadHoldsThroughEveryChordChange)
+{
+    const analysis::Render pad = alone("musette pad", 22050);
+    std::vector<double> changes;
+    for (const analysis::Note& n : analysis::notes(*module, pad, instrument("musette pad")))
+        if (changes.empty() || n.start - changes.back() > 0.001) changes.push_back(n.start);
+    const analysis::Dip d = analysis::worstDip(pad, changes);
+    EXPECT_GE(d.measured, 30);
+    EXPECT_LT(d.depthDb, 6.0) << "at " << d.time << " s";
+}
+
+// A note struck over a sounding one, or a sudden change of volume, made
+// steps of up to a sixth of full scale (libmikmod's short fades are cut
+// short at the end of each mixing chunk).
+TEST_F(Performance, NotesDoNotClickWhereTheyChange)
+{
+    for (const char* name : {"bass", "sub", "musette pad", "musette stab", "lead"}) {
+        for (int rate : {22050, 44100}) {
+            const analysis::Step click = analysis::worstClick(alone(name, rate));
+            EXPECT_LT(click.size, 0.03) << name << " at " << rate << " Hz, " << click.time << " s";
+        }
+    }
+}
+
+TEST_F(Performance, ABeatRunsUnderTheWholeMainThemeAndVaries)
+{
+    // Kick notes in every bar of the main theme, by the render's clock.
+    const std::vector<analysis::Note> kicks = analysis::notes(*module, *at44, instrument("kick"));
+    for (int bar = 1; bar <= song::kMainBars; ++bar) {
+        const double from = at44->time(at44->rows[static_cast<size_t>(song::bar(song::kMain, bar))].frame);
+        const double to = at44->time(at44->rows[static_cast<size_t>(song::bar(song::kMain, bar + 1))].frame);
+        const long hits = std::count_if(kicks.begin(), kicks.end(),
+                                        [&](const analysis::Note& n) { return n.start >= from && n.start < to; });
+        EXPECT_GE(hits, 2) << "bar " << bar << " of the main theme";
+    }
+
+    // No drum channel plays the same bar more than eight times running.
+    std::vector<const xm::Cell*> rows;  // first cell of each row, in playing order
+    for (uint8_t order : module->orders)
+        for (int r = 0; r < module->patterns[order].rows(); ++r) rows.push_back(&module->patterns[order].at(r, 0));
+    auto same = [](const xm::Cell& a, const xm::Cell& b) {
+        return a.note == b.note && a.instrument == b.instrument && a.volume == b.volume && a.effect == b.effect &&
+               a.param == b.param;
+    };
+    for (int ch : {song::kKickCh, song::kSnareCh, song::kClapCh, song::kHatCh, song::kPercCh}) {
+        int run = 1;
+        for (int bar = 2; bar <= song::kMainBars; ++bar) {
+            bool repeated = true;
+            for (int r = 0; r < song::kBar; ++r) {
+                const size_t now = static_cast<size_t>(song::bar(song::kMain, bar) + r);
+                repeated = repeated && same(rows[now][ch], rows[now - song::kBar][ch]);
+            }
+            run = repeated ? run + 1 : 1;
+            EXPECT_LE(run, 8) << "channel " << ch << ", bar " << bar;
+        }
+    }
+}
+
+TEST_F(Performance, TheLeadIsPlayedWithVibratoSlidesAndAccents)
+{
+    // A vibrato of 20-35 cents either way on its held notes (it was 1-3
+    // cents in all).
+    for (const int ch : {int(song::kLeadCh), song::kLeadCh + 1}) {
+        const analysis::Render alone = analysis::render(*bytes, 22050, ch);
+        std::vector<analysis::Note> held;
+        for (const analysis::Note& n : analysis::notes(*module, alone, instrument("lead")))
+            if (n.channel == ch) held.push_back(n);
+        const analysis::Vibrato v = analysis::vibrato(alone, held, 0.5);
+        EXPECT_LT(analysis::sideOverMidDb(alone), -40.0) << "the lead stays in the middle";
+        EXPECT_GE(v.notes, 8) << "channel " << ch;
+        EXPECT_GE(v.medianSwingCents, 40.0) << "channel " << ch;
+        EXPECT_LE(v.medianSwingCents, 70.0) << "channel " << ch;
+    }
+
+    // Accents: the main theme's notes were all at one volume.
+    std::set<int> volumes;
+    int slides = 0;
+    int row = 0;
+    for (uint8_t order : module->orders) {
+        const xm::Pattern& p = module->patterns[order];
+        for (int r = 0; r < p.rows(); ++r, ++row) {
+            for (const int ch : {int(song::kLeadCh), song::kLeadCh + 1}) {
+                const xm::Cell& c = p.at(r, ch);
+                if (row < song::kMain || row >= song::kOutro || c.note < 1 || c.note > 96) continue;
+                volumes.insert(c.volume);
+                if (c.effect == xm::kTonePorta) ++slides;
+            }
+        }
+    }
+    EXPECT_GE(volumes.size(), 5u);
+    EXPECT_GE(slides, 8) << "slides into the phrases' peaks";
+}
+
+TEST_F(Performance, TheGlockenspielNeverRubsAgainstTheLead)
+{
+    // Over the dance's last theme the glockenspiel, the lead and its
+    // harmony shared one register, with semitone rubs.
+    const std::vector<analysis::Note> bells = analysis::notes(*module, *at22, instrument("glockenspiel"));
+    const std::vector<analysis::Note> lead = analysis::notes(*module, *at22, instrument("lead"));
+    ASSERT_GT(bells.size(), 50u);
+    int together = 0;
+    for (const analysis::Note& b : bells) {
+        for (const analysis::Note& l : lead) {
+            if (l.start > b.start + 1e-6 || l.end <= b.start + 1e-6) continue;
+            ++together;
+            const int interval = ((b.note - l.note) % 12 + 12) % 12;
+            EXPECT_TRUE(interval != 1 && interval != 11)
+                << "a bell note against the lead a semitone away at " << b.start << " s";
+            if (b.start >= kDance && b.start < kScenes[3]) {
+                EXPECT_GT(b.note, l.note) << "a bell note inside the lead's register at " << b.start << " s";
+            }
+        }
+    }
+    EXPECT_GT(together, 20);
+}
+
+}  // namespace
