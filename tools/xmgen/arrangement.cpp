@@ -176,23 +176,11 @@ void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, 
 
 void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int sub, int to)
 {
-    int ch = -1;
+    int ch = -1, subCh = -1;
     for (const Span& span : spans) {
         if (span.row >= to) break;
         const int root = bassNote(span.chord);
-        if (sub > 0) {
-            const int note = root >= pitch("A2") ? root - 12 : root;
-            if (span.row > 0 && s.sounding(kSubCh, span.row - 1)) {
-                // Already sounding: glide to the new root at once, at the
-                // level it was struck with, never striking the sine again
-                // (any change of its level would be a step).
-                xm::Cell& c = s.at(kSubCh, span.row);
-                c.note = static_cast<uint8_t>(note);
-                s.effect(kSubCh, span.row, xm::kTonePorta, 0xFF);
-            } else {
-                s.play(kSubCh, span.row, note, kSub, sub);
-            }
-        }
+        if (sub > 0) subCh = strike(s, kSubCh, subCh, span.row, root >= pitch("A2") ? root - 12 : root, kSub, sub);
         for (int r = span.row; r < std::min(span.row + span.length, to); ++r) {
             const char c = rhythm[(r - span.row) % kBar];
             switch (c) {

@@ -80,9 +80,10 @@ void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, 
 // chord's start: R root, O
 // octave above (well under the root), F fifth above, L the fifth below, '-'
 // release, '.' nothing. Under every chord the sub holds its root between A1
-// and G#2 (0 for none): struck at level `sub` where it is silent, it glides
-// from chord to chord at that level, on into the next call's chords (release
-// it where it should stop). Stops before row `to`.
+// and G#2 at level `sub` (0 for none), on its own pair of channels, so that
+// one chord's sine fades while the next one starts; the last one sounds on
+// into the next call's chords (release it where it should stop). Stops
+// before row `to`.
 void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int sub,
               int to = kEnd);
 

@@ -20,8 +20,8 @@ enum Channel {
     // A melodic part plays on a pair of channels, note by note in turn, so
     // each note's release rings on under the next instead of being cut.
     kBassCh,                 // two
-    kSubCh = kBassCh + 2,    // the sine under the bass roots
-    kPadCh,                  // two sets of three voices, taking turns chord by chord
+    kSubCh = kBassCh + 2,    // two: the sine under the bass roots
+    kPadCh = kSubCh + 2,     // two sets of three voices, taking turns chord by chord
     kStabCh = kPadCh + 6,    // three voices
     kLeadCh = kStabCh + 3,   // two
     kLead2Ch = kLeadCh + 2,  // two: echo, harmony and counter-lines
@@ -58,7 +58,7 @@ namespace pan {
 constexpr uint8_t kCentre = 128;
 constexpr uint8_t kStabs[3] = {192, 216, 240};
 constexpr uint8_t kEcho = 32;
-constexpr uint8_t kHarmony = 176;
+constexpr uint8_t kHarmony = 204;
 constexpr uint8_t kPadVoices[3] = {24, 96, 232};  // low, middle, high voice; the second set mirrors them
 constexpr uint8_t kPluck[2] = {48, 208};
 constexpr uint8_t kBell[2] = {200, 56};

@@ -106,12 +106,6 @@ void Score::fadeOut(int ch, int end, int volume, int rows)
     }
 }
 
-void Score::release(int ch, int row, int volume)
-{
-    fadeOut(ch, row, volume, 2);
-    off(ch, row);
-}
-
 void Score::silence(int row)
 {
     for (int ch = 0; ch < kChannels; ++ch) {

@@ -39,11 +39,6 @@ public:
     // (a row with both taken keeps its volume).
     void fadeOut(int ch, int end, int volume = 64, int rows = 1);
 
-    // Fades the channel out over the two rows before `row` and releases it
-    // there: for instruments without a volume envelope, which a release
-    // would silence at once.
-    void release(int ch, int row, int volume = 64);
-
     // Silence from `row` on: every channel fades out over the three rows
     // before, and is released and takes volume 0 at `row` unless it starts
     // a note there, so even the tails of released notes stop.

@@ -56,7 +56,7 @@ constexpr Hit kSoftKick{'x', kKick, 54};
 void intro(Score& s)
 {
     const auto chords = progression(kIntro, "Dadd9:32 Gmaj7 A Bm G A");
-    pads(s, chords, {20, 22, 23, 24, 26, 28}, pitch("F#3"), pitch("E5"));
+    pads(s, chords, {18, 20, 21, 22, 24, 26}, pitch("F#3"), pitch("E5"));
 
     bells(s, bar(kIntro, 1), 34,
           "r/8 A5/4 D6/4 "
@@ -128,7 +128,7 @@ void cubes(Score& s)
     arpeggio(s, loop, kCubes, kStop, "0123432101234321", 1, pitch("D4"),
              [=](int r) { return r < bar(kCubes, 9) ? 24 : 20; }, 1);
 
-    pads(s, {loop.begin() + 4, loop.end()}, {18, 18, 20, 20, 21, 21, 23, 23, 21}, pitch("F#3"), pitch("E5"));
+    pads(s, {loop.begin() + 4, loop.end()}, {16, 16, 18, 18, 19, 19, 21, 21, 19}, pitch("F#3"), pitch("E5"));
 
     // A small snare fill closes every four bars.
     for (int n : {4, 8, 12}) roll(s, bar(kCubes, n) + 12, kBeat, 1, 24, 40);
@@ -207,12 +207,12 @@ void mainTheme(Score& s)
     bassLine(s, chordsEnd, "R.O.R.O.R.O.R.O.", 56, 54);
 
     // Accordion: offbeat stabs all through, sustained pads in B and A'.
-    stabs(s, chordsA1, "..x...X...x...X.", 19, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsB, "..x...X...x...X.", 17, pitch("F#4"), pitch("E5"));
-    stabs(s, {chordsA2.begin(), chordsA2.begin() + 4}, "..x...X...x...X.", 19, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsEnd, "..x...X...x...X.", 21, pitch("F#4"), pitch("E5"));
-    pads(s, chordsB, {18}, pitch("A3"), pitch("A4"));
-    pads(s, {chordsA2.begin() + 4, chordsA2.end()}, {21}, pitch("A3"), pitch("A4"));
+    stabs(s, chordsA1, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
+    stabs(s, chordsB, "..x...X...x...X.", 14, pitch("F#4"), pitch("E5"));
+    stabs(s, {chordsA2.begin(), chordsA2.begin() + 4}, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
+    stabs(s, chordsEnd, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
+    pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
+    pads(s, {chordsA2.begin() + 4, chordsA2.end()}, {19}, pitch("A3"), pitch("A4"));
 
     // Melodies.
     phrase(s, kLeadVoice, a1, kThemeA);
@@ -266,13 +266,14 @@ void outro(Score& s)
 
     bassLine(s, {chords.begin(), chords.end() - 1}, "R.......F.......", 44, 44);
     bassLine(s, {chords.end() - 1, chords.end()}, "R...............", 44, 44, last + 1);
-    s.release(kSubCh, bar(kOutro, 15), 44);
+    s.off(kSubCh, bar(kOutro, 15));
+    s.off(kSubCh + 1, bar(kOutro, 15));
     s.off(kBassCh, bar(kOutro, 15));
     s.off(kBassCh + 1, bar(kOutro, 15));
 
     // The last chord is released on beat 3 of bar 15 and has died away by
     // the end.
-    pads(s, chords, {21}, pitch("A3"), pitch("A4"));
+    pads(s, chords, {19}, pitch("A3"), pitch("A4"));
 
     bells(s, kOutro, 28, kThemeA);
     phrase(s, {kLeadCh, kLead, 28}, bar(kOutro, 5),

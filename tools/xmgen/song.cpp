@@ -19,9 +19,8 @@ xm::Module compose()
     cubes(s);
     mainTheme(s);
     outro(s);
-    std::vector<int> melodic = {kSnareCh, kSubCh};
-    for (int ch = kBassCh; ch < kBassCh + 2; ++ch) melodic.push_back(ch);
-    for (int ch = kPadCh; ch < kPadCh + 6; ++ch) melodic.push_back(ch);
+    std::vector<int> melodic = {kSnareCh};
+    for (int ch = kBassCh; ch < kPadCh + 6; ++ch) melodic.push_back(ch);
     for (int ch = kLeadCh; ch < kChannels; ++ch) melodic.push_back(ch);
     s.declick(melodic);
 

@@ -83,8 +83,14 @@ Signal bandPass(const Signal& x, double centre, double q, double rate)
     return bandPass(x, [centre](size_t) { return centre; }, q, rate);
 }
 
+// Every sample peaks at this share of full scale: the master level. The
+// demo's player (libmikmod) then peaks near -3.5 dBFS, and libxmp, whose
+// mixer plays about 2.5 dB louder, keeps its headroom too. (The global
+// volume effect would do it, but libmikmod does not follow it there.)
+constexpr double kSamplePeak = 0.78;
+
 // Scales the signal so that its largest magnitude is `peak` of full scale.
-std::vector<int16_t> toPcm(const Signal& x, double peak = 0.97)
+std::vector<int16_t> toPcm(const Signal& x, double peak = kSamplePeak)
 {
     double m = 1e-12;
     for (double v : x) m = std::max(m, std::fabs(v));
@@ -434,7 +440,7 @@ xm::Instrument pad()
 
 xm::Instrument stab()
 {
-    xm::Instrument ins = loopedTone("musette stab", 128, 128, reedSpectrum(16, 0.32, 7.0),
+    xm::Instrument ins = loopedTone("musette stab", 128, 128, reedSpectrum(16, 0.32, 5.5),
                                     {{0, 1.0}, {1, 0.6}, {-1, 0.6}}, 0x57ab);
     // Short: the "pah" of the offbeat must be gone before the next chord.
     ins.volumeEnvelope = envelope({{0, 64}, {3, 46}, {7, 20}, {11, 4}, {12, 0}}, -1);
@@ -485,17 +491,22 @@ xm::Instrument sub()
 {
     // A sine with a trace of the second and third harmonic (so small speakers
     // still hint at it): one cycle fading in from zero, then one cycle of
-    // 256 frames, looped.
+    // 256 frames, looped. It starts downwards, as the bass's fundamental
+    // does: struck together on the same note, the two add up instead of
+    // cancelling (upwards, the whole song lost 0.8 dB below 100 Hz).
     const int period = 256;
     Signal x(2 * period);
     for (int i = 0; i < 2 * period; ++i) {
         const double p = 2 * kPi * i / period;
         x[static_cast<size_t>(i)] =
-            (std::sin(p) + 0.12 * std::sin(2 * p) + 0.04 * std::sin(3 * p)) * std::min(1.0, 1.0 * i / period);
+            -(std::sin(p) + 0.12 * std::sin(2 * p) + 0.04 * std::sin(3 * p)) * std::min(1.0, 1.0 * i / period);
     }
     xm::Instrument ins = instrument("sub", x, period * kC4, kC4, kC4);
     ins.sample.loopStart = period;
     ins.sample.loopLength = period;
+    // Held steady a little under full strength; released, it fades over
+    // 0.4 s while the next chord's root starts on the other channel.
+    ins.volumeEnvelope = envelope({{0, 58}, {4, 58}, {24, 0}}, 1);
     return ins;
 }
 
