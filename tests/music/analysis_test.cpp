@@ -378,7 +378,8 @@ TEST(XmAnalyze, PrintsTheFiguresAndRefusesWhatIsNotAModule)
     ASSERT_TRUE(ok.exited && ok.status == 0) << ok.out << ok.err;
     for (const char* line : {"module \"analysis test\": 2 channels, 2 instruments, rendered at 22050 Hz",
                              "below 100 Hz over 500-2000 Hz", "side/mid", "worst sample step", "rms 0.00-1.00 s",
-                             "instrument 2 \"high\" alone: 1 notes", "channel 0 alone"})
+                             "instrument 2 \"high\" alone: 1 notes", "rms 0.00-1.00 s alone: -120.0 dBFS",
+                             "channel 0 alone"})
         EXPECT_NE(ok.out.find(line), std::string::npos) << line << "\n" << ok.out;
 
     const testsupport::ChildResult bad = testsupport::runProgram({LINDORIA_XMANALYZE, dir.file("text.xm")});

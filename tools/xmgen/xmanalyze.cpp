@@ -3,8 +3,9 @@
 //   xmanalyze in.xm [options]
 //     --rate R           render at R Hz (default 44100)
 //     --stretch A:B      also the RMS level from A to B seconds (repeatable)
-//     --instrument N     N (number or name) alone: its level, worst sample
-//                        step and worst dip where it changes notes
+//     --instrument N     N (number or name) alone: its level (and that of
+//                        each stretch), worst sample step and worst dip
+//                        where it changes notes
 //     --each             the same for every instrument, as a table
 //     --channel C        channel C (0-based) alone: its vibrato
 //     --orders           when each order position starts
@@ -126,6 +127,7 @@ void printEffects(const xm::ReadModule& m)
 
 struct Solo {
     double rmsDb;
+    std::vector<double> stretchDb;  // the RMS of each --stretch, alone
     analysis::BandBalance bands;
     analysis::Step step;
     analysis::Step click;
@@ -133,15 +135,18 @@ struct Solo {
     int notes;
 };
 
-Solo solo(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, int instrument, int rate)
+Solo solo(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, int instrument, int rate,
+          const std::vector<std::pair<double, double>>& stretches = {})
 {
     const analysis::Render r = analysis::render(xm::solo(bytes, {instrument}), rate);
     const std::vector<analysis::Note> notes = analysis::notes(m, r, instrument);
     std::vector<double> changes;
     for (const analysis::Note& n : notes)
         if (changes.empty() || n.start - changes.back() > 0.001) changes.push_back(n.start);
-    return {analysis::levels(r).rmsDb, analysis::bandBalance(r), analysis::worstStep(r), analysis::worstClick(r),
-            analysis::worstDip(r, changes), static_cast<int>(notes.size())};
+    std::vector<double> stretchDb;
+    for (const auto& [from, to] : stretches) stretchDb.push_back(analysis::rmsDb(r, from, to));
+    return {analysis::levels(r).rmsDb, stretchDb, analysis::bandBalance(r), analysis::worstStep(r),
+            analysis::worstClick(r), analysis::worstDip(r, changes), static_cast<int>(notes.size())};
 }
 
 }  // namespace
@@ -174,12 +179,16 @@ int main(int argc, char** argv)
         }
         if (!o.instrument.empty()) {
             const int n = instrumentNumber(m, o.instrument);
-            const Solo s = solo(bytes, m, n, o.rate);
-            std::printf("instrument %d \"%s\" alone: %d notes, rms %.1f dBFS, worst step %.4f at %.3f s, worst click "
-                        "%.4f at %.3f s, worst dip at a note change %.1f dB at %.3f s (%d changes measured, %d deeper "
-                        "than 6 dB)\n",
-                        n, m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.step.size, s.step.time, s.click.size,
-                        s.click.time, s.dip.depthDb, s.dip.time, s.dip.measured, s.dip.deeperThan6);
+            const Solo s = solo(bytes, m, n, o.rate, o.stretches);
+            std::printf("instrument %d \"%s\" alone: %d notes, rms %.1f dBFS (%.1f below 100 Hz, %.1f at 500-2000 Hz), "
+                        "worst step %.4f at %.3f s, worst click %.4f at %.3f s, worst dip at a note change %.1f dB at "
+                        "%.3f s (%d changes measured, %d deeper than 6 dB)\n",
+                        n, m.instruments[n - 1].name.c_str(), s.notes, s.rmsDb, s.bands.lowDb, s.bands.midDb,
+                        s.step.size, s.step.time, s.click.size, s.click.time, s.dip.depthDb, s.dip.time, s.dip.measured,
+                        s.dip.deeperThan6);
+            for (size_t i = 0; i < o.stretches.size(); ++i)
+                std::printf("rms %.2f-%.2f s alone: %.1f dBFS\n", o.stretches[i].first, o.stretches[i].second,
+                            s.stretchDb[i]);
         }
         if (o.each) {
             std::printf("%-3s %-14s %5s %8s %8s %8s %7s %8s %7s %8s %6s %8s %5s\n", "no", "instrument", "notes",
