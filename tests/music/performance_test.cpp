@@ -4,14 +4,18 @@
 // the dance is silent, the low end carries and the mix is wide, the pad
 // holds through its chord changes, no note clicks where it changes, a beat
 // runs under the whole main theme and varies, the lead is played with
-// vibrato, slides and accents, and the glockenspiel stays clear of it.
+// vibrato, slides and accents, and the glockenspiel stays clear of it;
+// libxmp and libopenmpt hear the same.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt_ext.hpp>
+#include <xmp.h>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,58 @@ xm::ReadModule* Performance::module = nullptr;
 analysis::Render* Performance::at22 = nullptr;
 analysis::Render* Performance::at44 = nullptr;
 
+// When notes change: the starts of the notes, chords counted once.
+std::vector<double> changes(const std::vector<analysis::Note>& notes)
+{
+    std::vector<double> times;
+    for (const analysis::Note& n : notes)
+        if (times.empty() || n.start - times.back() > 0.001) times.push_back(n.start);
+    return times;
+}
+
+// The module as libxmp (stereo at full width) or libopenmpt plays it, on
+// the rows of libmikmod's render `clock` (every row lasts whole 20 ms ticks,
+// so all three players start each row on the same frame). `soloChannel` >= 0
+// mutes every other channel.
+enum class Player { kXmp, kOpenmpt };
+
+analysis::Render renderWith(Player player, const std::vector<uint8_t>& module, const analysis::Render& clock,
+                            int soloChannel = -1)
+{
+    analysis::Render r;
+    r.rate = clock.rate;
+    r.rows = clock.rows;
+    if (player == Player::kXmp) {
+        xmp_context c = xmp_create_context();
+        EXPECT_EQ(xmp_load_module_from_memory(c, module.data(), static_cast<long>(module.size())), 0);
+        EXPECT_EQ(xmp_start_player(c, clock.rate, 0), 0);
+        xmp_set_player(c, XMP_PLAYER_MIX, 100);
+        if (soloChannel >= 0)
+            for (int ch = 0; ch < song::kChannels; ++ch) xmp_channel_mute(c, ch, ch != soloChannel);
+        xmp_frame_info fi;
+        while (xmp_play_frame(c) == 0) {
+            xmp_get_frame_info(c, &fi);
+            if (fi.loop_count > 0) break;
+            const int16_t* b = static_cast<const int16_t*>(fi.buffer);
+            r.samples.insert(r.samples.end(), b, b + fi.buffer_size / 2);
+        }
+        xmp_end_player(c);
+        xmp_release_module(c);
+        xmp_free_context(c);
+    } else {
+        std::ostringstream log;
+        openmpt::module_ext m(module, log);
+        if (soloChannel >= 0) {
+            auto* interactive = static_cast<openmpt::ext::interactive*>(m.get_interface(openmpt::ext::interactive_id));
+            for (int ch = 0; ch < song::kChannels; ++ch) interactive->set_channel_mute_status(ch, ch != soloChannel);
+        }
+        std::vector<int16_t> chunk(2048);
+        while (const size_t n = m.read_interleaved_stereo(clock.rate, chunk.size() / 2, chunk.data()))
+            r.samples.insert(r.samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(2 * n));
+    }
+    return r;
+}
+
 // libmikmod rounds every tick to whole samples; at 22050 Hz (demo-direct)
 // a tempo whose tick is not whole drifts, and the dance started 46 ms early.
 TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
@@ -107,10 +163,7 @@ TEST_F(Performance, TheLowEndCarriesAndTheMixIsWide)
 TEST_F(Performance, ThePadHoldsThroughEveryChordChange)
 {
     const analysis::Render pad = alone("musette pad", 22050);
-    std::vector<double> changes;
-    for (const analysis::Note& n : analysis::notes(*module, pad, instrument("musette pad")))
-        if (changes.empty() || n.start - changes.back() > 0.001) changes.push_back(n.start);
-    const analysis::Dip d = analysis::worstDip(pad, changes);
+    const analysis::Dip d = analysis::worstDip(pad, changes(analysis::notes(*module, pad, instrument("musette pad"))));
     EXPECT_GE(d.measured, 30);
     EXPECT_LT(d.depthDb, 6.0) << "at " << d.time << " s";
 }
@@ -164,7 +217,7 @@ TEST_F(Performance, ABeatRunsUnderTheWholeMainThemeAndVaries)
 
 TEST_F(Performance, TheLeadIsPlayedWithVibratoSlidesAndAccents)
 {
-    // A vibrato of 20-35 cents either way on its held notes (it was 1-3
+    // A vibrato of 20-30 cents either way on its held notes (it was 1-3
     // cents in all).
     for (const int ch : {int(song::kLeadCh), song::kLeadCh + 1}) {
         const analysis::Render alone = analysis::render(*bytes, 22050, ch);
@@ -175,7 +228,7 @@ TEST_F(Performance, TheLeadIsPlayedWithVibratoSlidesAndAccents)
         EXPECT_LT(analysis::sideOverMidDb(alone), -40.0) << "the lead stays in the middle";
         EXPECT_GE(v.notes, 8) << "channel " << ch;
         EXPECT_GE(v.medianSwingCents, 40.0) << "channel " << ch;
-        EXPECT_LE(v.medianSwingCents, 70.0) << "channel " << ch;
+        EXPECT_LE(v.medianSwingCents, 60.0) << "channel " << ch;
     }
 
     // Accents: the main theme's notes were all at one volume.
@@ -218,6 +271,41 @@ TEST_F(Performance, TheGlockenspielNeverRubsAgainstTheLead)
         }
     }
     EXPECT_GT(together, 20);
+}
+
+// The browser build plays the module with libopenmpt, and players built
+// on libxmp are common: the performance must not lean on libmikmod's ways.
+TEST_F(Performance, LibxmpAndLibopenmptHearTheSamePerformance)
+{
+    const analysis::Render& clock = *at44;
+    for (const Player player : {Player::kXmp, Player::kOpenmpt}) {
+        SCOPED_TRACE(player == Player::kXmp ? "libxmp" : "libopenmpt");
+        const analysis::Render r = renderWith(player, *bytes, clock);
+        EXPECT_NEAR(r.seconds(), clock.seconds(), 0.2);
+        const analysis::Levels l = analysis::levels(r);
+        EXPECT_EQ(l.clipped, 0);
+        EXPECT_LT(analysis::rmsDb(r, kDance - 0.45, kDance - 0.05), -45.0);
+        EXPECT_GT(analysis::rmsDb(r, kDance, kDance + 0.4), -25.0);
+        const analysis::BandBalance b = analysis::bandBalance(r);
+        EXPECT_GE(b.lowOverMidDb, 5.0);
+        EXPECT_GE(analysis::sideOverMidDb(r), -17.0);
+
+        const analysis::Render lead = renderWith(player, *bytes, clock, song::kLeadCh);
+        std::vector<analysis::Note> held;
+        for (const analysis::Note& n : analysis::notes(*module, lead, instrument("lead")))
+            if (n.channel == song::kLeadCh) held.push_back(n);
+        const analysis::Vibrato v = analysis::vibrato(lead, held, 0.5);
+        // libopenmpt's vibrato runs a little deeper than libmikmod's (about
+        // 67 cents against 57 here), still a fiddle's.
+        EXPECT_GE(v.notes, 8);
+        EXPECT_GE(v.medianSwingCents, 40.0);
+        EXPECT_LE(v.medianSwingCents, 70.0);
+
+        const analysis::Render pad = renderWith(player, xm::solo(*bytes, {instrument("musette pad")}), clock);
+        const analysis::Dip d =
+            analysis::worstDip(pad, changes(analysis::notes(*module, pad, instrument("musette pad"))));
+        EXPECT_LT(d.depthDb, 6.0) << "at " << d.time << " s";
+    }
 }
 
 }  // namespace
