@@ -207,10 +207,10 @@ void mainTheme(Score& s)
     bassLine(s, chordsEnd, "R.O.R.O.R.O.R.O.", 56, 54);
 
     // Accordion: offbeat stabs all through, sustained pads in B and A'.
-    stabs(s, chordsA1, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsB, "..x...X...x...X.", 14, pitch("F#4"), pitch("E5"));
-    stabs(s, {chordsA2.begin(), chordsA2.begin() + 4}, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsEnd, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
+    stabs(s, chordsA1, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
+    stabs(s, chordsB, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
+    stabs(s, {chordsA2.begin(), chordsA2.begin() + 4}, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
+    stabs(s, chordsEnd, "..x...X...x...X.", 20, pitch("F#4"), pitch("E5"));
     pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
     pads(s, {chordsA2.begin() + 4, chordsA2.end()}, {19}, pitch("A3"), pitch("A4"));
 
