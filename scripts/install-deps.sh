@@ -1,32 +1,56 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test, benchmark and
-# generate its data. The single source of truth for the machine's set-up:
-# non-interactive, uses sudo only when not root, silent when all is present.
+# Installs the Debian packages (and npm packages) the project needs, by named
+# set. The single source of truth for the machine's set-up: non-interactive,
+# uses sudo only when not root, silent when all is present.
+#
+#   bash scripts/install-deps.sh             every set (what the tests need)
+#   bash scripts/install-deps.sh demo        only building and playing the demo
+#   bash scripts/install-deps.sh demo web    several sets
+#
+# Sets:
+#   demo     compiler, CMake, the demo's libraries, the picture and music
+#            generators' libraries and fonts
+#   test     test and benchmark libraries, the music checkers, the capture
+#            tool's ffmpeg, the virtual X server and the tools the tests use
+#   package  the Debian package: shlibs dependencies, checks, manual pages
+#   web      the browser build (emscripten, stb_image) and its headless
+#            browser, with npm's packages of web/package-lock.json
+#   windows  the Windows build: MinGW-w64
+#   all      every set above (the default)
 set -euo pipefail
 
-packages=(
-  # build
+set_demo=(
   build-essential cmake pkg-config
-  # the demo's libraries
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
-  # data generation: pictures (cairo, pango, fonts) and music checks
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
-  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev
-  # stb_image: the PNG reader of the browser build (its tests run natively)
-  libstb-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
-  # Windows headers check and video capture
-  g++-mingw-w64-x86-64 ffmpeg
-  # the Debian package: shlibs dependencies, checks, manual pages
-  dpkg-dev lintian desktop-file-utils help2man
-  # the browser build (emscripten) and its test in a headless browser
-  emscripten chromium
 )
+set_test=(
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev ffmpeg
+  xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
+)
+set_package=(dpkg-dev lintian desktop-file-utils help2man)
+# stb_image is the browser build's PNG reader; its tests run natively too.
+set_web=(emscripten chromium libstb-dev)
+set_windows=(g++-mingw-w64-x86-64)
 
+sets=("$@")
+[ ${#sets[@]} -gt 0 ] || sets=(all)
+packages=()
+web=0
+for s in "${sets[@]}"; do
+  case "$s" in
+    all) packages+=("${set_demo[@]}" "${set_test[@]}" "${set_package[@]}" "${set_web[@]}" "${set_windows[@]}"); web=1 ;;
+    demo) packages+=("${set_demo[@]}") ;;
+    test) packages+=("${set_test[@]}") ;;
+    package) packages+=("${set_package[@]}") ;;
+    web) packages+=("${set_web[@]}"); web=1 ;;
+    windows) packages+=("${set_windows[@]}") ;;
+    *) echo "install-deps.sh: no set named '$s' (demo, test, package, web, windows, all)" >&2; exit 2 ;;
+  esac
+done
 # Node.js and npm, unless the machine has them already (emscripten needs node).
-command -v npm >/dev/null || packages+=(nodejs npm)
+[ $web -eq 0 ] || command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -47,9 +71,11 @@ fi
 # npm's packages of the browser build (web/package.json, pinned by its lock
 # file): the page's music player and the browser test's driver. Installed
 # again only when the lock file changes.
-web="$(dirname "$0")/../web"
-if ! cmp -s "$web/package-lock.json" "$web/node_modules/.installed-lock.json"; then
-  echo "Installing npm packages of web/package-lock.json"
-  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$web/package-lock.json" "$web/node_modules/.installed-lock.json"
+if [ $web -eq 1 ]; then
+  dir="$(dirname "$0")/../web"
+  if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"; then
+    echo "Installing npm packages of web/package-lock.json"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"
+  fi
 fi
