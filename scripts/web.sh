@@ -5,7 +5,7 @@
 # to put on any static web host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh demo web
+bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target data
 cmake --preset web >/dev/null
