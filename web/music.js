@@ -5,24 +5,95 @@
 //
 // Signal path: player -> analyser (the level, for the page and its tests)
 // -> mute switch -> speakers.
-import { ChiptuneJsPlayer } from './chiptune3/chiptune3.js';
+//
+// The music is optional, as on the desktop: whatever keeps it from playing
+// (no Web Audio, no audio worklet, a player file that did not download, a
+// worklet that does not start, a module the player refuses, a player that
+// does not answer) makes the object failed, with a reason. The demo then
+// starts silent and prints the reason as a warning; the page hears of it
+// through the onFailure callback. Nothing here waits without a bound.
+
+// How long the player may take from the module's hand-over to holding it
+// loaded. It takes about a second (chromium compiling libopenmpt in the
+// worklet), a few on a busy machine: the bound only catches a player that
+// will never answer.
+export const kAnswerBoundMs = 30000;
+
+const kPlayerFile = 'chiptune3/chiptune3.js';
+// The worklet and the libopenmpt build it imports.
+const kWorkletFiles = ['chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js'];
+const url = (file) => new URL(file, import.meta.url);
+
+let Player = null;      // chiptune3's ChiptuneJsPlayer, once downloaded
+let playerError = '';   // why it is not
+
+// Why a file of the player could not be had: its HTTP status or the network's
+// error, or '' if it downloads now.
+async function downloadFault(file) {
+  try {
+    const response = await fetch(url(file), { cache: 'no-store' });
+    return response.ok ? '' : `${file} could not be downloaded (${`${response.status} ${response.statusText}`.trim()})`;
+  } catch (e) {
+    return `${file} could not be downloaded (${e.message})`;
+  }
+}
+
+// Downloads the player's main-thread half. Resolves to '' or to the reason
+// the music will be unavailable; never rejects, since the demo runs without.
+export async function loadPlayer() {
+  try {
+    ({ ChiptuneJsPlayer: Player } = await import(url(kPlayerFile)));
+    playerError = '';
+  } catch (e) {
+    playerError = (await downloadFault(kPlayerFile)) || `the player did not load (${e.message})`;
+  }
+  return playerError;
+}
 
 export class Music {
   // Made on the click that starts the demo: browsers start audio only then.
-  constructor() {
-    this.context = new AudioContext();
+  // onFailure(reason) is called at most once, when the music turns out
+  // unavailable; it may be called from the constructor.
+  constructor(onFailure) {
+    this.onFailure = onFailure;
+    this.state = 'idle';  // idle, loading, ready, playing, failed, closed
+    this.error = '';
+    this.pending = null;
+    this.initialized = false;
+    this.volumeLevel = 1;
+    this.hang = 0;
+    this.context = null;
+    this.player = null;
+    if (!Player) {
+      this.fail(playerError || 'the player is not loaded');
+      return;
+    }
+    if (typeof AudioContext !== 'function') {
+      this.fail('this browser has no Web Audio');
+      return;
+    }
+    try {
+      this.context = new AudioContext();
+    } catch (e) {
+      this.fail(`Web Audio did not start (${e.message})`);
+      return;
+    }
+    if (!this.context.audioWorklet || typeof AudioWorkletNode !== 'function') {
+      this.fail('this browser cannot run the player (no audio worklet)');
+      return;
+    }
     this.context.resume();
     this.analyser = this.context.createAnalyser();
     this.analyser.fftSize = 2048;
     this.mute = this.context.createGain();
     this.analyser.connect(this.mute).connect(this.context.destination);
     this.samples = new Float32Array(this.analyser.fftSize);
-    this.state = 'idle';  // idle, loading, ready, playing, failed
-    this.error = '';
-    this.pending = null;
-    this.initialized = false;
-    this.player = new ChiptuneJsPlayer({ context: this.context, repeatCount: -1 });
+    this.player = new Player({ context: this.context, repeatCount: -1 });
     this.player.gain.connect(this.analyser);
+    // chiptune3 only logs a worklet that does not load, and stays silent.
+    // The same module added here is fetched and run once for both; its
+    // rejection is the failure.
+    this.context.audioWorklet.addModule(url(kWorkletFiles[0])).catch((e) => this.workletFailed(e));
     this.player.onInitialized(() => {
       this.initialized = true;
       if (this.pending) this.send(this.pending);
@@ -33,24 +104,26 @@ export class Music {
       this.player.pause();
       this.player.setPos(0);
       this.state = 'ready';
+      clearTimeout(this.hang);
     });
-    this.player.onError((e) => {
-      this.error = 'the module did not play (' + (e && e.type) + ')';
-      this.state = 'failed';
-    });
+    this.player.onError((e) => this.fail(`the module did not play (${e && e.type})`));
   }
 
   // --- what the demo calls (sound_web.cpp) ---
   open() { return true; }
   load(bytes) {
+    if (this.state !== 'idle') return;
     this.state = 'loading';
+    this.hang = setTimeout(() => this.fail(`the player did not answer within ${kAnswerBoundMs / 1000} s`),
+                           kAnswerBoundMs);
     if (this.initialized) this.send(bytes);
     else this.pending = bytes;
   }
   ready() { return this.state === 'ready'; }
   failed() { return this.state === 'failed' ? this.error : ''; }
   start() {
-    this.player.gain.gain.value = this.volumeLevel ?? 1;
+    if (this.state !== 'ready') return;
+    this.player.gain.gain.value = this.volumeLevel;
     this.player.unpause();
     this.state = 'playing';
   }
@@ -58,24 +131,71 @@ export class Music {
     this.volumeLevel = v;
     if (this.state === 'playing') this.player.gain.gain.value = v;
   }
-  restart() { this.player.setPos(0); }
+  restart() {
+    if (this.state === 'playing') this.player.setPos(0);
+  }
   stop() {
-    this.player.stop();
-    this.state = 'idle';
+    if (this.player) this.player.stop();
+    if (this.state !== 'failed' && this.state !== 'closed') this.state = 'idle';
   }
 
   // --- what the page uses ---
-  setMuted(muted) { this.mute.gain.value = muted ? 0 : 1; }
+  setMuted(muted) {
+    if (this.mute) this.mute.gain.value = muted ? 0 : 1;
+  }
   // RMS of the last 2048 samples that reached the analyser (before the mute).
   level() {
+    if (!this.analyser || this.state === 'closed') return 0;
     this.analyser.getFloatTimeDomainData(this.samples);
     let sum = 0;
     for (const s of this.samples) sum += s * s;
     return Math.sqrt(sum / this.samples.length);
   }
+  // Lets go of everything the object made: the worklet and its libopenmpt
+  // (with the audio context), the nodes, the player's handlers. The object
+  // is of no further use.
   close() {
-    this.stop();
-    this.context.close();
+    clearTimeout(this.hang);
+    this.onFailure = null;
+    this.pending = null;
+    if (this.player) {
+      this.player.stop();
+      this.player.handlers.length = 0;
+      if (this.player.processNode) {
+        this.player.processNode.port.onmessage = null;
+        this.player.processNode.disconnect();
+      }
+      this.player.gain.disconnect();
+      this.player = null;
+    }
+    if (this.analyser) {
+      this.analyser.disconnect();
+      this.mute.disconnect();
+    }
+    if (this.context) this.context.close().catch(() => {});
+    this.context = null;
+    this.state = 'closed';
+  }
+
+  fail(reason) {
+    if (this.state === 'failed' || this.state === 'closed') return;
+    clearTimeout(this.hang);
+    this.error = reason;
+    this.state = 'failed';
+    if (this.player) this.player.stop();
+    if (this.onFailure) this.onFailure(reason);
+  }
+
+  // Says which of the worklet's files did not download, if one did not.
+  async workletFailed(e) {
+    for (const file of kWorkletFiles) {
+      const fault = await downloadFault(file);
+      if (fault) {
+        this.fail(fault);
+        return;
+      }
+    }
+    this.fail(`the player did not start (${e.name}: ${e.message})`);
   }
 
   send(bytes) {

@@ -1,14 +1,24 @@
 // The page of the browser build. It fetches the demo (lindoria.wasm and
-// lindoria.data, the pictures and the music), starts it on a click (which
-// also lets the music play), offers full screen and a music switch, and
-// offers to play again when the demo has ended (Escape, or the end of the
-// credits). Each run is a fresh instance of the demo, made from the fetched
-// bytes.
+// lindoria.data, the pictures and the music) and the music player, starts
+// the demo on a click (which also lets the music play), offers full screen
+// and a music switch, and offers to play again when the demo has ended
+// (Escape, the end of the credits, or a tap on the picture and then on its
+// close control). Each run is a fresh instance of the demo, made from the
+// fetched bytes and released whole when it has ended.
+//
+// What is missing is said on the page: a file that did not download (the
+// demo cannot start), or music that cannot play (the demo plays silent, the
+// music switch shows it unavailable and the line under the picture says
+// why). index.html itself covers the page opened from a file and
+// JavaScript switched off.
 //
 // window.lindoria tells how a run goes, for people and for the tests and the
 // benchmark: state, frames shown, the time from the click to the first frame,
 // the time the demo's code took per frame, the music's level.
-import { Music } from './music.js';
+import { Music, loadPlayer } from './music.js';
+
+const kWidth = 640;
+const kHeight = 480;
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -17,6 +27,8 @@ const panel = $('panel');
 const startButton = $('start');
 const status = $('status');
 const musicButton = $('music');
+const endButton = $('end');
+const notice = $('notice');
 
 const lindoria = {
   state: 'loading',     // loading, ready, starting, running, ended, failed
@@ -27,7 +39,9 @@ const lindoria = {
   frameWorkMs: [],      // time in the demo's code per frame
   lines: [],            // what the demo printed
   musicOn: true,
+  musicError: '',       // why there is no music, or ''
   music: null,
+  scale: 1,             // screen pixels per demo pixel; whole where not below 1
   onFrame: null,        // (frame) => {}, called after each frame is on the canvas
   level: () => (lindoria.music ? lindoria.music.level() : 0),
 };
@@ -35,44 +49,171 @@ window.lindoria = lindoria;
 
 let wasm = null;
 let data = null;
+let playerError = '';
+let releaseRun = null;  // takes off what the running instance attached
 
 function say(text, error = false) {
   status.textContent = text;
   status.classList.toggle('error', error);
 }
 
-async function fetchBytes(url) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-  return response.arrayBuffer();
+// --- the downloads ---
+
+async function fetchBytes(name) {
+  let response;
+  try {
+    response = await fetch(name);
+  } catch (e) {
+    throw new Error(`${name} could not be downloaded (${e.message})`);
+  }
+  if (!response.ok) throw new Error(`${name} could not be downloaded (${`${response.status} ${response.statusText}`.trim()})`);
+  try {
+    return await response.arrayBuffer();
+  } catch (e) {
+    throw new Error(`${name} broke off while downloading (${e.message})`);
+  }
 }
 
 async function fetchDemo() {
+  const player = loadPlayer();
   try {
+    if (typeof createLindoria !== 'function') throw new Error('lindoria.js could not be loaded');
     [wasm, data] = await Promise.all([fetchBytes('lindoria.wasm'), fetchBytes('lindoria.data')]);
-    lindoria.state = 'ready';
-    startButton.disabled = false;
-    startButton.textContent = 'Start the demo';
-    say('Sound on? The music starts with the demo.');
   } catch (e) {
     lindoria.state = 'failed';
-    startButton.textContent = 'Not available';
-    say('The demo could not be fetched: ' + e.message, true);
+    startButton.hidden = true;
+    document.body.classList.add('cannot-start');
+    fit();
+    say(`The demo cannot start: ${e.message}. Reload the page to try again.`, true);
+    return;
   }
+  playerError = await player;
+  if (playerError) musicUnavailable(playerError);
+  lindoria.state = 'ready';
+  startButton.disabled = false;
+  startButton.textContent = 'Start the demo';
+  say(playerError ? 'The demo plays without music.' : 'Sound on? The music starts with the demo.');
 }
+
+// --- the music switch and the line under the picture ---
+
+function showMusicSwitch() {
+  musicButton.disabled = false;
+  musicButton.setAttribute('aria-pressed', String(lindoria.musicOn));
+  musicButton.textContent = lindoria.musicOn ? 'Music: on' : 'Music: off';
+  musicButton.title = 'Music on or off (M)';
+}
+
+function setMusic(on) {
+  if (lindoria.musicError) return;
+  lindoria.musicOn = on;
+  showMusicSwitch();
+  if (lindoria.music) lindoria.music.setMuted(!on);
+}
+
+function musicUnavailable(reason) {
+  if (lindoria.musicError) return;
+  lindoria.musicError = reason;
+  musicButton.disabled = true;
+  musicButton.removeAttribute('aria-pressed');
+  musicButton.textContent = 'Music: unavailable';
+  musicButton.title = reason;
+  notice.textContent = `No music: ${reason}. The demo plays silent.`;
+  // The line takes room from the picture, but never while it is shown.
+  if (lindoria.state !== 'running') fit();
+}
+
+// --- the canvas's size ---
+
+// The canvas's scale where the room is w x h: the largest whole factor that
+// fits, shown crisp (nearest neighbour), or, where 640 x 480 does not fit,
+// a smooth shrink: shrunk by nearest neighbour, whole rows and columns of
+// pixels drop out and the cube's one-pixel lines break up.
+function scaleIn(w, h) {
+  const s = Math.min(w / kWidth, h / kHeight);
+  return s >= 1 ? Math.floor(s) : s;
+}
+
+// The room for the canvas in one of the page's two layouts: the text above
+// and below the picture (column), or beside it (side, for wide, low
+// screens). Measured in that layout: the text's height depends on its width.
+function room(layout) {
+  document.body.classList.toggle('side', layout === 'side');
+  const style = getComputedStyle(document.body);
+  const px = (name) => parseFloat(style[name]) || 0;
+  const width = document.documentElement.clientWidth - px('paddingLeft') - px('paddingRight');
+  const height = window.innerHeight - px('paddingTop') - px('paddingBottom');
+  const border = stage.offsetWidth - stage.clientWidth;
+  if (layout === 'side') {
+    const aside = parseFloat(style.getPropertyValue('--aside')) || 0;
+    return [width - aside - px('columnGap') - border, height - border];
+  }
+  let text = 0;
+  for (const e of document.body.children) {
+    if (e !== stage && e.offsetParent !== null) text += e.offsetHeight + px('rowGap');
+  }
+  return [width - border, height - text - border];
+}
+
+// Sizes the canvas for the window, or for the screen in full screen (where,
+// as on the desktop, the picture fills the screen's height, crisp).
+function fit() {
+  if (document.fullscreenElement) {
+    const s = Math.min(stage.clientWidth / kWidth, stage.clientHeight / kHeight);
+    lindoria.scale = s;
+    canvas.classList.toggle('smooth', s < 1);
+    return;
+  }
+  const column = scaleIn(...room('column'));
+  const side = scaleIn(...room('side'));
+  const s = side > column ? side : column;
+  document.body.classList.toggle('side', side > column);
+  lindoria.scale = s;
+  stage.style.width = `${kWidth * s}px`;
+  canvas.classList.toggle('smooth', s < 1);
+}
+
+// --- a run ---
 
 function print(text) {
   lindoria.lines.push(text);
   console.log(text);
+  // The demo's warnings are those of its music (the module file missing,
+  // the player's refusal).
+  if (text.startsWith('Warning: ')) musicUnavailable(text.slice(9).replace(/^Music player: /, ''));
+}
+
+// emscripten's SDL adds key, focus, unload and message listeners to the
+// canvas, the document and the window when an instance starts, and never
+// takes them off; they would keep every finished instance, its module and
+// its memory alive. Records what is added to them from now on and returns a
+// function that takes it all off. The page adds nothing to them while a run
+// goes on.
+function recordListeners() {
+  const added = [];
+  const targets = [window, document, canvas];
+  for (const target of targets) {
+    target.addEventListener = (...args) => {
+      added.push([target, args]);
+      EventTarget.prototype.addEventListener.apply(target, args);
+    };
+  }
+  return () => {
+    for (const target of targets) delete target.addEventListener;
+    for (const [target, args] of added) EventTarget.prototype.removeEventListener.apply(target, args);
+    added.length = 0;
+  };
 }
 
 function ended(exitStatus) {
+  if (lindoria.state === 'ended') return;
   lindoria.state = 'ended';
   lindoria.exitStatus = exitStatus;
-  if (lindoria.music) {
-    lindoria.music.close();
-    lindoria.music = null;
-  }
+  if (releaseRun) releaseRun();
+  releaseRun = null;
+  if (lindoria.music) lindoria.music.close();
+  lindoria.music = null;
+  endButton.hidden = true;
   if (document.fullscreenElement) document.exitFullscreen();
   const error = lindoria.lines.findLast((l) => l.startsWith('Error: '));
   panel.hidden = false;
@@ -92,14 +233,15 @@ function start() {
   lindoria.frameWorkMs = [];
   lindoria.lines = [];
   lindoria.exitStatus = null;
+  lindoria.musicError = '';
+  notice.textContent = '';
+  showMusicSwitch();
+  fit();
   startButton.disabled = true;
   say('Starting\u2026');
-  try {
-    lindoria.music = new Music();
-    lindoria.music.setMuted(!lindoria.musicOn);
-  } catch (e) {
-    lindoria.music = null;  // no Web Audio: the demo runs silent and says so
-  }
+  lindoria.music = new Music(musicUnavailable);
+  lindoria.music.setMuted(!lindoria.musicOn);
+  releaseRun = recordListeners();
   let frameStart = 0;
   createLindoria({
     canvas,
@@ -131,11 +273,11 @@ function start() {
   });
 }
 
-function setMusic(on) {
-  lindoria.musicOn = on;
-  musicButton.setAttribute('aria-pressed', String(on));
-  musicButton.textContent = on ? 'Music: on' : 'Music: off';
-  if (lindoria.music) lindoria.music.setMuted(!on);
+// Ends the running demo as Escape does: the demo listens on its canvas.
+function endDemo() {
+  if (lindoria.state !== 'running') return;
+  canvas.focus();
+  canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', keyCode: 27, which: 27 }));
 }
 
 async function toggleFullscreen() {
@@ -156,13 +298,18 @@ async function toggleFullscreen() {
 startButton.addEventListener('click', start);
 musicButton.addEventListener('click', () => setMusic(!lindoria.musicOn));
 $('fullscreen').addEventListener('click', toggleFullscreen);
-stage.addEventListener('click', () => canvas.focus());
+endButton.addEventListener('click', endDemo);
+// A tap or click on the running picture shows the close control (a touch
+// screen has no Escape), the next one hides it again.
+stage.addEventListener('pointerup', (e) => {
+  if (e.target === endButton) return;
+  canvas.focus();
+  if (lindoria.state === 'running') endButton.hidden = !endButton.hidden;
+});
 document.addEventListener('keydown', (e) => {
   if (e.ctrlKey || e.altKey || e.metaKey) return;
-  if (e.key === 'Escape' && lindoria.state === 'running' && e.target !== canvas) {
-    // The demo listens on its canvas: hand it the key.
-    canvas.focus();
-    canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', keyCode: 27, which: 27 }));
+  if (e.key === 'Escape' && e.target !== canvas) {
+    endDemo();
     return;
   }
   if (e.key === 'f' || e.key === 'F') toggleFullscreen();
@@ -170,6 +317,10 @@ document.addEventListener('keydown', (e) => {
 });
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  fit();
 });
+window.addEventListener('resize', fit);
 
+fit();
+showMusicSwitch();
 fetchDemo();

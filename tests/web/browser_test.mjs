@@ -8,22 +8,27 @@
 //   node --test tests/web/browser_test.mjs
 // Environment: LINDORIA_WEB_BUILD (the web build's folder, with site/ and
 // site-fixedclock/), LINDORIA_CAPTURE (demo-capture, run in its folder so
-// that it finds ../data).
+// that it finds ../data). Without a web build every test is skipped ("# SKIP
+// no web build" in the TAP output, which ctest reports as skipped), unless
+// LINDORIA_REQUIRE_WEB_BUILD is set: then it is a failure.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { serve, launchBrowser, openPage, until, PNG } from './harness.mjs';
 
 const webBuild = process.env.LINDORIA_WEB_BUILD;
 const capture = process.env.LINDORIA_CAPTURE;
 assert.ok(webBuild && capture, 'LINDORIA_WEB_BUILD and LINDORIA_CAPTURE must be set');
-if (!existsSync(join(webBuild, 'site-fixedclock', 'lindoria.wasm')) && !process.env.LINDORIA_REQUIRE_WEB_BUILD) {
-  console.log(`skipped: no web build in ${webBuild} (cmake --preset web && cmake --build --preset web)`);
-  process.exit(77);
-}
+const site = join(webBuild, 'site');
+const fixedClockSite = join(webBuild, 'site-fixedclock');
+const built = existsSync(join(site, 'lindoria.wasm')) && existsSync(join(fixedClockSite, 'lindoria.wasm'));
+assert.ok(built || !process.env.LINDORIA_REQUIRE_WEB_BUILD,
+          `no web build in ${webBuild}, and LINDORIA_REQUIRE_WEB_BUILD asks for one`);
+const skip = built ? false : `no web build in ${webBuild} (cmake --preset web && cmake --build --preset web)`;
+// puppeteer-core and pngjs come with the web build's npm packages.
+const { serve, launchBrowser, openPage, until, PNG } = built ? await import('./harness.mjs') : {};
 
 const kFps = 60;
 // One time in each scene and at the changes between them (ms of demo time):
@@ -102,12 +107,12 @@ async function keptFrame(page, frame) {
   return base64 === null ? null : Buffer.from(base64, 'base64');
 }
 
-test('the test build shows the capture tool\'s frames, plays the music, ends by itself, plays again and stops on Escape', async () => {
+test('the test build shows the capture tool\'s frames, plays the music, ends by itself, plays again and stops on Escape', { skip }, async () => {
   const references = referenceFrames();
   const frameCount = capturedFrameCount();
   assert.ok(frameCount > 115 * kFps && frameCount < 120 * kFps, `the demo is about 117 s (${frameCount} frames)`);
 
-  const server = await serve(join(webBuild, 'site-fixedclock'));
+  const server = await serve(fixedClockSite);
   const browser = await launchBrowser({ unthrottled: true });
   try {
     const { page, log } = await openPage(browser, server.url);
@@ -156,8 +161,8 @@ test('the test build shows the capture tool\'s frames, plays the music, ends by 
   }
 });
 
-test('the shipped build starts on a click, draws on the page\'s clock and ends on Escape', async () => {
-  const server = await serve(join(webBuild, 'site'));
+test('the shipped build starts on a click, draws on the page\'s clock and ends on Escape', { skip }, async () => {
+  const server = await serve(site);
   const browser = await launchBrowser();
   try {
     const { page, log } = await openPage(browser, server.url);
@@ -179,6 +184,233 @@ test('the shipped build starts on a click, draws on the page\'s clock and ends o
     await page.keyboard.press('Escape');
     await until(page, () => lindoria.state === 'ended');
     assert.equal(await page.evaluate(() => lindoria.exitStatus), 0);
+    assert.deepEqual(problems(log), [], 'nothing went wrong on the console');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
+// --- the page's layout ---
+
+// Where an element is, in the page's viewport.
+function box(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  });
+}
+
+async function assertOnScreen(page, selector, what) {
+  const { width, height } = page.viewport();
+  const b = await box(page, selector);
+  assert.ok(b.width > 0 && b.height > 0, `${what}: ${selector} is shown`);
+  assert.ok(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height,
+            `${what}: ${selector} is within the ${width} x ${height} screen, without scrolling (${JSON.stringify(b)})`);
+}
+
+const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+
+test('the picture is scaled by whole factors, crisp, where 640 x 480 fits, and shrunk smoothly where it does not', { skip }, async () => {
+  // scale: screen pixels per demo pixel.
+  const cases = [
+    { viewport: { width: 1100, height: 900 }, scale: 1 },
+    { viewport: { width: 1024, height: 600 }, scale: 1 },
+    { viewport: { width: 1280, height: 720 }, scale: 1 },
+    { viewport: { width: 1920, height: 1080 }, scale: 2 },
+    { viewport: { width: 2560, height: 1440 }, scale: 2 },
+    { viewport: phone, smooth: true },
+    { viewport: { ...phone, width: 844, height: 390 }, smooth: true },
+  ];
+  const server = await serve(site);
+  const browser = await launchBrowser();
+  try {
+    for (const c of cases) {
+      const what = `${c.viewport.width} x ${c.viewport.height}`;
+      const { page } = await openPage(browser, server.url, { viewport: c.viewport });
+      await until(page, () => lindoria.state === 'ready');
+      const canvas = await box(page, '#screen');
+      const rendering = await page.$eval('#screen', (e) => getComputedStyle(e).imageRendering);
+      if (c.smooth) {
+        assert.ok(canvas.width < 640 && Math.abs(canvas.width * 3 - canvas.height * 4) < 1, `${what}: shrunk, 4:3 (${canvas.width} x ${canvas.height})`);
+        assert.equal(rendering, 'auto', `${what}: smoothed`);
+      } else {
+        assert.deepEqual([canvas.width, canvas.height], [640 * c.scale, 480 * c.scale], what);
+        assert.ok(['pixelated', 'crisp-edges'].includes(rendering), `${what}: crisp (${rendering})`);
+      }
+      await assertOnScreen(page, '#screen', what);
+      await assertOnScreen(page, 'h1', what);
+      await assertOnScreen(page, '#start', what);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
+test('on a phone-sized touch screen a tap ends the demo, "Play again" starts it again, and every frame shows in the same place', { skip }, async (t) => {
+  const server = await serve(fixedClockSite);
+  const browser = await launchBrowser({ unthrottled: true });
+  try {
+    const { page, log } = await openPage(browser, server.url, { viewport: phone });
+    await until(page, () => lindoria.state === 'ready');
+    // Per run: the canvas's places while frames were drawn, the frames, and
+    // the display refreshes from the first frame to the end, which the demo
+    // must all have drawn.
+    await page.evaluate(() => {
+      window.runs = [];
+      const canvas = document.getElementById('screen');
+      lindoria.onFrame = (frame) => {
+        if (frame === 0) {
+          const run = { places: new Set(), frames: 0, refreshes: 0 };
+          window.runs.push(run);
+          const count = () => {
+            if (lindoria.state !== 'running') return;
+            ++run.refreshes;
+            requestAnimationFrame(count);
+          };
+          requestAnimationFrame(count);
+        }
+        const run = window.runs.at(-1);
+        const r = canvas.getBoundingClientRect();
+        run.places.add(`${r.left},${r.top},${r.width},${r.height}`);
+        run.frames = frame + 1;
+      };
+    });
+    for (const start of ['Start the demo', 'Play again']) {
+      assert.equal(await page.$eval('#start', (b) => b.textContent), start);
+      await assertOnScreen(page, '#start', start);
+      await page.tap('#start');
+      await until(page, () => lindoria.frames > 60);
+      assert.equal(await page.$eval('#end', (b) => b.hidden), true, 'no close control before a tap');
+      await page.tap('#screen');
+      await until(page, () => !document.getElementById('end').hidden);
+      await assertOnScreen(page, '#end', 'the close control');
+      await page.tap('#end');
+      await until(page, () => lindoria.state === 'ended');
+      assert.equal(await page.evaluate(() => lindoria.exitStatus), 0);
+      assert.equal(await page.$eval('#panel', (p) => p.hidden), false);
+    }
+    const runs = await page.evaluate(() => window.runs.map((r) => ({ places: [...r.places], frames: r.frames, refreshes: r.refreshes })));
+    t.diagnostic(`runs: ${JSON.stringify(runs)}`);
+    assert.equal(runs.length, 2);
+    for (const run of runs) {
+      assert.ok(run.frames > 60 && run.frames < 1000, `the tap ended the run early (${run.frames} frames)`);
+      assert.deepEqual(run.places, runs[0].places, 'the canvas stayed in one place through both runs');
+      assert.ok(Math.abs(run.refreshes - run.frames) <= 1,
+                `every display refresh of the run drew a frame (${run.frames} frames, ${run.refreshes} refreshes)`);
+    }
+    const [left, top, width, height] = runs[0].places[0].split(',').map(Number);
+    assert.ok(left >= 0 && top >= 0 && left + width <= phone.width && top + height <= phone.height && width < 640,
+              `the picture is shrunk into the screen (${runs[0].places[0]})`);
+    assert.deepEqual(problems(log), [], 'nothing went wrong on the console');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
+// --- what the page says when something is missing ---
+
+const kNoMusic = /^No music: .+\. The demo plays silent\.$/;
+
+test('the page says what is missing: served from a file, JavaScript off, no Web Audio, a file that did not download, a player that hangs', { skip }, async () => {
+  // open: how the page is opened; runs: the demo still starts (silent);
+  // says: the visible text that explains it (status: the start panel;
+  // notice: the line under the picture).
+  const cases = [
+    { what: 'opened from a file', open: 'file', says: { status: /served over HTTP.*python3 -m http\.server -d \S+ 8000.*http:\/\/localhost:8000\//s } },
+    { what: 'JavaScript off', open: 'no-script', says: { '#panel noscript p': /JavaScript, which is switched off here/ } },
+    { what: 'lindoria.wasm missing', missing: ['lindoria.wasm'], says: { status: /^The demo cannot start: lindoria\.wasm could not be downloaded \(404 Not Found\)/ } },
+    { what: 'lindoria.data missing', missing: ['lindoria.data'], says: { status: /^The demo cannot start: lindoria\.data could not be downloaded \(404 Not Found\)/ } },
+    { what: 'lindoria.js missing', missing: ['lindoria.js'], says: { status: /^The demo cannot start: lindoria\.js could not be loaded/ } },
+    { what: 'the player missing', missing: ['chiptune3/chiptune3.js'], runs: true,
+      says: { notice: /chiptune3\/chiptune3\.js could not be downloaded \(404 Not Found\)/ } },
+    { what: 'the player\'s worklet missing', missing: ['chiptune3/libopenmpt.worklet.js'], runs: true,
+      says: { notice: /chiptune3\/libopenmpt\.worklet\.js could not be downloaded \(404 Not Found\)/ } },
+    { what: 'no Web Audio', before: () => { delete window.AudioContext; }, runs: true, says: { notice: /this browser has no Web Audio/ } },
+    { what: 'no audio worklet', before: () => { delete window.AudioWorkletNode; }, runs: true, says: { notice: /no audio worklet/ } },
+    // The player's bound on an answer (30 s) passes before the demo starts.
+    { what: 'the player\'s worklet never answers', stalled: ['chiptune3/libopenmpt.worklet.js'], runs: true,
+      says: { notice: /the player did not answer within 30 s/ } },
+  ];
+  const browser = await launchBrowser();
+  try {
+    for (const c of cases) {
+      const server = await serve(site, { missing: c.missing, stalled: c.stalled });
+      const viewport = { width: 1024, height: 600 };
+      const url = c.open === 'file' ? `file://${join(site, 'index.html')}` : server.url;
+      const { page, log } = await openPage(browser, url, { viewport, before: c.before, javaScript: c.open !== 'no-script' });
+      try {
+        if (!c.open) await until(page, () => lindoria.state !== 'loading');
+        if (c.runs) {
+          assert.equal(await page.evaluate(() => lindoria.state), 'ready', c.what);
+          await page.click('#start');
+          await until(page, () => lindoria.frames > 30);
+          const music = await page.$eval('#music', (b) => ({ text: b.textContent, disabled: b.disabled }));
+          assert.deepEqual(music, { text: 'Music: unavailable', disabled: true }, c.what);
+          const lines = await page.evaluate(() => lindoria.lines);
+          assert.ok(lines.some((l) => l.startsWith('Warning: Music player: ')), `${c.what}: the demo warns (${lines})`);
+          assert.match(await page.$eval('#notice', (e) => e.textContent), kNoMusic, c.what);
+        } else if (!c.open) {
+          assert.equal(await page.evaluate(() => lindoria.state), 'failed', c.what);
+          assert.equal(await page.$eval('#start', (b) => b.hidden), true, `${c.what}: nothing to start`);
+        }
+        for (const [where, text] of Object.entries(c.says)) {
+          const selector = where === 'status' || where === 'notice' ? `#${where}` : where;
+          assert.match(await page.$eval(selector, (e) => e.textContent), text, c.what);
+          await assertOnScreen(page, selector, c.what);
+        }
+        await assertOnScreen(page, 'h1', c.what);
+        if (c.runs) {
+          await page.keyboard.press('Escape');
+          await until(page, () => lindoria.state === 'ended');
+          assert.equal(await page.evaluate(() => lindoria.exitStatus), 0, `${c.what}: Escape ends the silent run`);
+        }
+        assert.deepEqual(log.filter((m) => m.type === 'pageerror'), [], `${c.what}: no uncaught error`);
+      } finally {
+        await page.close();
+        server.close();
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+// --- memory ---
+
+test('"Play again" lets go of each finished run', { skip }, async (t) => {
+  const kRuns = 6;
+  // Generous: a run's instance alone holds more, and the page's own state
+  // does not grow from run to run.
+  const kBoundMB = 4;
+  const server = await serve(site);
+  const browser = await launchBrowser();
+  try {
+    const { page, log } = await openPage(browser, server.url);
+    const cdp = await page.createCDPSession();
+    const heapMB = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize / (1 << 20);
+    };
+    await until(page, () => lindoria.state === 'ready');
+    const run = async () => {
+      await page.click('#start');
+      await until(page, () => lindoria.frames > 10);
+      await page.keyboard.press('Escape');
+      await until(page, () => lindoria.state === 'ended');
+    };
+    // Warmed up: chromium's own caches are filled by the first runs.
+    await run();
+    await run();
+    const before = await heapMB();
+    for (let i = 0; i < kRuns; ++i) await run();
+    const after = await heapMB();
+    t.diagnostic(`JS heap after forced collection: ${before.toFixed(2)} MB after 2 runs, ${after.toFixed(2)} MB after ${2 + kRuns}`);
+    assert.ok(after - before < kBoundMB,
+              `the JS heap kept ${(after - before).toFixed(1)} MB over ${kRuns} runs (${before.toFixed(1)} to ${after.toFixed(1)} MB)`);
     assert.deepEqual(problems(log), [], 'nothing went wrong on the console');
   } finally {
     await browser.close();

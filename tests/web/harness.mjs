@@ -22,7 +22,9 @@ const types = {
 };
 
 // Serves directory on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serve(directory) {
+// Paths (relative to directory) in missing answer 404; those in stalled are
+// never answered, as from a server that hangs.
+export function serve(directory, { missing = [], stalled = [] } = {}) {
   const root = normalize(directory);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -31,7 +33,10 @@ export function serve(directory) {
       response.writeHead(403).end();
       return;
     }
+    const name = file.slice(root.length).replace(/^\//, '');
+    if (stalled.includes(name)) return;
     try {
+      if (missing.includes(name)) throw new Error('missing');
       const body = await readFile(file);
       response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
       response.end(body);
@@ -41,7 +46,13 @@ export function serve(directory) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => {
+          server.closeAllConnections();
+          server.close();
+        },
+      });
     });
   });
 }
@@ -69,8 +80,13 @@ export function launchBrowser({ unthrottled = false } = {}) {
 }
 
 // Opens url; the returned log holds every console message and page error.
-export async function openPage(browser, url) {
+// viewport (puppeteer's) replaces the browser's 1100 x 900; before runs in
+// the page before its own scripts; javaScript false switches them off.
+export async function openPage(browser, url, { viewport, before, javaScript = true } = {}) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  if (before) await page.evaluateOnNewDocument(before);
+  if (!javaScript) await page.setJavaScriptEnabled(false);
   const log = [];
   page.on('console', (m) => log.push({ type: m.type(), text: m.text() }));
   page.on('pageerror', (e) => log.push({ type: 'pageerror', text: String(e) }));
