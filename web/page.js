@@ -159,6 +159,7 @@ function room(layout) {
 // as on the desktop, the picture fills the screen's height, crisp).
 function fit() {
   if (document.fullscreenElement) {
+    stage.style.width = '';
     const s = Math.min(stage.clientWidth / kWidth, stage.clientHeight / kHeight);
     lindoria.scale = s;
     canvas.classList.toggle('smooth', s < 1);

@@ -243,6 +243,19 @@ test('the picture is scaled by whole factors, crisp, where 640 x 480 fits, and s
       await assertOnScreen(page, '#start', what);
       await page.close();
     }
+    // Full screen fills the screen's height, crisp, as on the desktop, and
+    // the window's size comes back after it.
+    const { page } = await openPage(browser, server.url, { viewport: { width: 1366, height: 768 } });
+    await until(page, () => lindoria.state === 'ready');
+    await page.click('#fullscreen');
+    await until(page, () => document.fullscreenElement);
+    assert.deepEqual(await box(page, '#stage'), { left: 0, top: 0, right: 1366, bottom: 768, width: 1366, height: 768 }, 'full screen');
+    assert.equal(await page.evaluate(() => lindoria.scale), 1.6, 'full screen: the screen\'s height');
+    assert.notEqual(await page.$eval('#screen', (e) => getComputedStyle(e).imageRendering), 'auto', 'full screen: crisp');
+    await page.keyboard.press('f');
+    await until(page, () => !document.fullscreenElement);
+    const canvas = await box(page, '#screen');
+    assert.deepEqual([canvas.width, canvas.height], [640, 480], 'after full screen');
   } finally {
     await browser.close();
     server.close();
