@@ -119,7 +119,8 @@ function musicUnavailable(reason) {
   musicButton.textContent = 'Music: unavailable';
   musicButton.title = reason;
   notice.textContent = `No music: ${reason}. The demo plays silent.`;
-  // The line takes room from the picture, but never while it is shown.
+  // The page makes room for the line, but never resizes the picture while
+  // the demo runs.
   if (lindoria.state !== 'running') fit();
 }
 
