@@ -15,6 +15,7 @@
 
 #include "analysis.h"
 #include "modules.h"
+#include "repetition.h"
 #include "testsupport.h"
 #include "xmreader.h"
 #include "xmwriter.h"
@@ -366,6 +367,68 @@ TEST(Render, SoloChannelMutesTheOthers)
     EXPECT_GT(analysis::rmsDb(second, 2.0, 3.5), -30);
 }
 
+// Seven bars of four rows: A B A B A' (A's notes, softer) then a bell
+// alone, then A. A kick on one pitch (a drum), a tune on four (the lead).
+TEST(Figures, RepetitionOfBarsPhrasesAndDrums)
+{
+    xm::Module m = song(3, 28);
+    m.instruments = {tone("kick", sine), tone("tune", sine), tone("bell", sine)};
+    auto bar = [&](int b, const char* which) {
+        xm::Pattern& p = m.patterns[0];
+        const int row = 4 * b;
+        const bool a = which[0] == 'A';
+        p.at(row, 0) = {49, 1, 0, 0, 0};
+        if (!a) p.at(row + 2, 0) = {49, 1, 0, 0, 0};
+        const uint8_t volume = which[1] == '\'' ? xm::setVolume(30) : 0;
+        p.at(row, 1) = {static_cast<uint8_t>(a ? 61 : 63), 2, volume, 0, 0};
+        p.at(row + 2, 1) = {static_cast<uint8_t>(a ? 65 : 68), 2, volume, 0, 0};
+    };
+    bar(0, "A");
+    bar(1, "B");
+    bar(2, "A");
+    bar(3, "B");
+    bar(4, "A'");
+    m.patterns[0].at(20, 2) = {73, 3, 0, 0, 0};
+    bar(6, "A");
+    const xm::ReadModule r = xm::read(bytes(m));
+    std::vector<analysis::PlayedRow> rows;
+    for (int row = 0; row < 28; ++row) rows.push_back({0, row, 0.1 * row});
+
+    analysis::RepetitionOptions o;
+    o.barRows = 4;
+    o.windowBars = 2;
+    const analysis::Repetition x = analysis::repetition(r, rows, o);
+    EXPECT_EQ(x.bars, 7);
+    EXPECT_NEAR(x.exactShare, 3.0 / 7, 1e-9) << "bars 3, 4 and 7 repeat exactly";
+    EXPECT_NEAR(x.notesShare, 4.0 / 7, 1e-9) << "and bar 5 in its notes";
+    EXPECT_EQ(x.mostRepeated, 3);
+    EXPECT_EQ(x.longestLoopBars, 2) << "A B, A B";
+    EXPECT_NEAR(x.longestLoopSeconds, 0.8, 1e-9);
+
+    EXPECT_EQ(x.drums, std::vector<int>{1});
+    EXPECT_EQ(x.lead, 2);
+    EXPECT_EQ(x.leadPhrases, 3);
+    EXPECT_EQ(x.leadDistinct, 2) << "A B twice, then A alone";
+    EXPECT_EQ(x.leadCommonest, 2);
+    EXPECT_EQ(x.leadVolumes, 2) << "its own volume, and 30";
+    EXPECT_EQ(x.drumBars, 6);
+    EXPECT_EQ(x.drumDistinct, 2);
+    EXPECT_DOUBLE_EQ(x.drumDistinctPerInstrument, 2.0);
+    EXPECT_EQ(x.notes, 21);
+    EXPECT_NEAR(x.volumeColumnShare, 2.0 / 21, 1e-9);
+    EXPECT_EQ(x.fewestInstruments, 2);
+    EXPECT_EQ(x.fewestAt, 0);
+    EXPECT_EQ(x.mostInstruments, 3);
+    EXPECT_EQ(x.mostAt, 4);
+
+    // Named explicitly, a drum is not the lead's rival.
+    o.lead = 3;
+    o.drums = {1, 2};
+    const analysis::Repetition y = analysis::repetition(r, rows, o);
+    EXPECT_EQ(y.leadPhrases, 1);
+    EXPECT_EQ(y.drumDistinct, 3) << "A, B and A' differ in the tune's volume";
+}
+
 TEST(XmAnalyze, PrintsTheFiguresAndRefusesWhatIsNotAModule)
 {
     testsupport::TempDir dir;
@@ -374,12 +437,13 @@ TEST(XmAnalyze, PrintsTheFiguresAndRefusesWhatIsNotAModule)
     dir.write("text.xm", "not a module at all, just some text that is long enough to read a header from it");
     const testsupport::ChildResult ok = testsupport::runProgram(
         {LINDORIA_XMANALYZE, dir.file("two.xm"), "--rate", "22050", "--stretch", "0:1", "--instrument", "high",
-         "--channel", "0"});
+         "--channel", "0", "--repetition", "--lead", "high"});
     ASSERT_TRUE(ok.exited && ok.status == 0) << ok.out << ok.err;
     for (const char* line : {"module \"analysis test\": 2 channels, 2 instruments, rendered at 22050 Hz",
                              "below 100 Hz over 500-2000 Hz", "side/mid", "worst sample step", "rms 0.00-1.00 s",
                              "instrument 2 \"high\" alone: 1 notes", "rms 0.00-1.00 s alone: -120.0 dBFS",
-                             "channel 0 alone"})
+                             "channel 0 alone", "repetition, in bars of 16 rows:", "lead 2 \"high\":",
+                             "with a volume-column volume", "instruments per 8 bars:"})
         EXPECT_NE(ok.out.find(line), std::string::npos) << line << "\n" << ok.out;
 
     const testsupport::ChildResult bad = testsupport::runProgram({LINDORIA_XMANALYZE, dir.file("text.xm")});

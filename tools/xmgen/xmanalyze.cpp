@@ -9,6 +9,10 @@
 //     --each             the same for every instrument, as a table
 //     --channel C        channel C (0-based) alone: its vibrato
 //     --orders           when each order position starts
+//     --repetition       how the composition repeats (see repetition.h), in
+//                        bars of --bar R rows (default 16), with the lead
+//                        --lead N and the drums --drums N,N,... (numbers or
+//                        names; guessed when not given)
 //     --wav out.wav      write the render
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "repetition.h"
 #include "xmreader.h"
 
 namespace {
@@ -33,6 +38,10 @@ struct Options {
     bool each = false;
     int channel = -1;
     bool orders = false;
+    bool repetition = false;
+    int bar = 16;
+    std::string lead;
+    std::vector<std::string> drums;
     std::string wav;
 };
 
@@ -40,7 +49,7 @@ struct Options {
 {
     std::fprintf(stderr,
                  "usage: %s in.xm [--rate R] [--stretch A:B]... [--instrument N] [--each] [--channel C] [--orders] "
-                 "[--wav out.wav]\n",
+                 "[--repetition [--bar R] [--lead N] [--drums N,N,...]] [--wav out.wav]\n",
                  program);
     std::exit(2);
 }
@@ -70,6 +79,20 @@ Options parse(int argc, char** argv)
             o.channel = std::atoi(value().c_str());
         } else if (a == "--orders") {
             o.orders = true;
+        } else if (a == "--repetition") {
+            o.repetition = true;
+        } else if (a == "--bar") {
+            o.bar = std::atoi(value().c_str());
+            if (o.bar < 1 || o.bar > 256) usage(argv[0]);
+        } else if (a == "--lead") {
+            o.lead = value();
+        } else if (a == "--drums") {
+            const std::string v = value();
+            for (size_t from = 0; from <= v.size();) {
+                const size_t comma = std::min(v.find(',', from), v.size());
+                o.drums.push_back(v.substr(from, comma - from));
+                from = comma + 1;
+            }
         } else if (a == "--wav") {
             o.wav = value();
         } else if (!a.empty() && a[0] != '-' && o.input.empty()) {
@@ -149,6 +172,34 @@ Solo solo(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, int instru
             analysis::worstClick(r), analysis::worstDip(r, changes), static_cast<int>(notes.size())};
 }
 
+void printRepetition(const xm::ReadModule& m, const analysis::Render& r, const Options& o)
+{
+    analysis::RepetitionOptions ro;
+    ro.barRows = o.bar;
+    if (!o.lead.empty()) ro.lead = instrumentNumber(m, o.lead);
+    for (const std::string& d : o.drums) ro.drums.push_back(instrumentNumber(m, d));
+    const analysis::Repetition x = analysis::repetition(m, analysis::playedRows(m, r), ro);
+    auto name = [&](int n) {
+        return n >= 1 && n <= static_cast<int>(m.instruments.size()) ? "\"" + m.instruments[n - 1].name + "\"" : std::string("none");
+    };
+    auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("repetition, in bars of %d rows: %d bars with notes; exact repeats %.0f %%, notes only %.0f %%; "
+                "the commonest bar %d times; longest exact loop %d bars, %.1f s\n",
+                o.bar, x.bars, 100 * x.exactShare, 100 * x.notesShare, x.mostRepeated, x.longestLoopBars,
+                x.longestLoopSeconds);
+    std::printf("lead %d %s: %d distinct of %d 2-bar phrases (%.0f %%), the commonest %d times; %d distinct volumes\n",
+                x.lead, name(x.lead).c_str(), x.leadDistinct, x.leadPhrases, percent(x.leadDistinct, x.leadPhrases),
+                x.leadCommonest, x.leadVolumes);
+    std::printf("drums");
+    for (int d : x.drums) std::printf(" %d %s", d, name(d).c_str());
+    std::printf(": %d distinct of %d bars (%.0f %%), %.1f distinct bars per instrument\n", x.drumDistinct, x.drumBars,
+                percent(x.drumDistinct, x.drumBars), x.drumDistinctPerInstrument);
+    std::printf("notes %d, %.0f %% with a volume-column volume\n", x.notes, 100 * x.volumeColumnShare);
+    std::printf("instruments per %d bars: fewest %d (from bar %d), most %d (from bar %d), %.0f %%\n",
+                ro.windowBars, x.fewestInstruments, x.fewestAt + 1, x.mostInstruments, x.mostAt + 1,
+                percent(x.fewestInstruments, x.mostInstruments));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +228,7 @@ int main(int argc, char** argv)
             for (const analysis::RowStart& row : r.rows)
                 if (row.row == 0) std::printf("order %3d at %8.3f s\n", row.order, r.time(row.frame));
         }
+        if (o.repetition) printRepetition(m, r, o);
         if (!o.instrument.empty()) {
             const int n = instrumentNumber(m, o.instrument);
             const Solo s = solo(bytes, m, n, o.rate, o.stretches);

@@ -108,7 +108,10 @@ ReadModule read(const std::vector<uint8_t>& bytes)
         const int samples = static_cast<int>(in.u16(at + 27));
         size_t next = at + size;
         std::vector<size_t> lengths;
-        for (int s = 0; s < samples; ++s, next += kSampleHeaderBytes) lengths.push_back(in.u32(next));
+        for (int s = 0; s < samples; ++s, next += kSampleHeaderBytes) {
+            lengths.push_back(in.u32(next));
+            if (s == 0) ins.volume = std::min<int>(64, in.u8(next + 12));
+        }
         for (size_t length : lengths) {
             in.need(next, length, "sample data");
             ins.sampleData.push_back({next, length});

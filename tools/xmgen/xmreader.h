@@ -22,6 +22,7 @@ struct ReadInstrument {
         size_t length;
     };
     std::vector<Range> sampleData;
+    int volume = 64;  // the first sample's default volume (a note struck with the instrument starts at it)
 };
 
 struct ReadModule {
