@@ -13,24 +13,17 @@ struct Played {
     bool slide;
 };
 
-// The volume a note gets from its place in the bar and the phrase.
+// The volume a note gets from its place in the bar and the phrase, on one
+// of three levels: the bar's downbeat, the phrase's first note and the
+// bar's highest note lean in; offbeat sixteenths and a phrase's short last
+// note fall back; the rest is played as written. The same bar played again
+// is played the same.
 int accent(const MelodyNote& n, bool first, bool last, bool peak)
 {
     const int pos = n.row % kBar;
-    int a = 0;
-    if (pos == 0) {
-        a += 4;
-    } else if (pos % kBeat == 0) {
-        a += 1;
-    } else if (pos % 2) {
-        a -= 3;
-    } else {
-        a -= 1;
-    }
-    if (first) a += 2;
-    if (last && n.length < kBeat) a -= 2;
-    if (peak) a += 3;
-    return a;
+    if (pos == 0 || first || peak) return 6;
+    if (pos % 2 || (last && n.length < kBeat)) return -4;
+    return 0;
 }
 
 std::vector<Played> shape(const std::vector<MelodyNote>& notes, const Expression& e)
@@ -59,11 +52,12 @@ std::vector<Played> shape(const std::vector<MelodyNote>& notes, const Expression
 }
 
 // Strikes a note on the channel of the pair that is not playing (the
-// other one, or the first when neither is) and releases the other there.
-// Returns the channel.
+// other one; the first of the pair to begin a part, so a part played again
+// is written again cell for cell) and releases the other there. Returns the
+// channel.
 int strike(Score& s, int pair, int current, int row, int note, int instrument, int volume)
 {
-    const int ch = current < 0 ? (s.sounding(pair, row) ? pair + 1 : pair) : 2 * pair + 1 - current;
+    const int ch = current < 0 ? pair : 2 * pair + 1 - current;
     s.play(ch, row, note, instrument, volume);
     s.off(2 * pair + 1 - ch, row);
     return ch;
@@ -165,9 +159,8 @@ void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, 
             const char c = rhythm[r % kBar];
             if (c == '.') continue;
             const int lean = (r % kBar) / kBeat % 2 ? 2 : 0;
-            const int breath = (r * 7 + 3) % 5 - 2;
             for (int k = 0; k < 3; ++k) {
-                s.play(kStabCh + k, r, v[k], kStab, volume + (c == 'X' ? 6 : 0) + lean + breath - (k == 1 ? 2 : 0));
+                s.play(kStabCh + k, r, v[k], kStab, volume + (c == 'X' ? 6 : 0) + lean - (k == 1 ? 2 : 0));
                 s.effect(kStabCh + k, r, xm::kSetPanning, pan::kStabs[k]);
             }
         }
@@ -214,7 +207,7 @@ void arpeggio(Score& s, const std::vector<Span>& spans, int from, int to, const 
             const int step = steps[((r - from) / every) % steps.size()] - '0';
             const int side = count++ % 2;
             const int ch = kPluckCh + side;
-            s.play(ch, r, ladder[step], kPluck, volumeAt(r) + step - 2);
+            s.play(ch, r, ladder[step], kPluck, volumeAt(r) + (step >= 3 ? 2 : 0));
             if (swing && r % 2) {
                 s.effect(ch, r, xm::kExtended, static_cast<uint8_t>(0xD0 | swing));
             } else {

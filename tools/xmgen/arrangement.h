@@ -27,9 +27,9 @@ struct Voice {
 };
 
 // How a melody is played. With `accents`, each note's volume follows its
-// place: the bar's downbeat and the phrase's first note lean in, offbeat
-// sixteenths and a phrase's last note fall back, and the bar's highest note
-// stands out. Notes of `vibratoFrom` rows or more take the vibrato `vibrato`
+// place, on three levels: the bar's downbeat, the phrase's first note and
+// the bar's highest note lean in, offbeat sixteenths and a phrase's short
+// last note fall back. Notes of `vibratoFrom` rows or more take the vibrato `vibrato`
 // (4xy) from their third row to the row before their last; a leap of a
 // minor third or more up into the bar's highest note slides there (3xx)
 // when `slides` is set. `pan` (0..255) is set on each struck note, -1 to
@@ -42,9 +42,11 @@ struct Expression {
     int pan = -1;
 };
 
-// A melody in the note notation from `row` on, each note on the other
-// channel of the voice's pair from the one before (which is released
-// there), a slide on the same channel; rests release the note.
+// A melody in the note notation from `row` on, starting on the first
+// channel of the voice's pair, each note on the other channel of the pair
+// from the one before (which is released there), a slide on the same
+// channel; rests release the note. The same phrase played elsewhere is
+// written the same.
 void phrase(Score& s, const Voice& v, int row, const std::string& text, const Expression& e = {});
 
 // An echo of a melody on another channel, `delay` rows later and `quieter`
@@ -72,11 +74,11 @@ void drums(Score& s, int ch, int row, int rows, const std::vector<std::string>& 
 void pads(Score& s, const std::vector<Span>& spans, const std::vector<int>& volumes, int lo, int hi);
 
 // Offbeat accordion chords on the three stab voices, on every 'x' of the
-// bar-long rhythm ('X' accented); the second and fourth beats lean in and
-// every chord breathes by a step or two.
+// bar-long rhythm ('X' accented); the second and fourth beats lean in.
 void stabs(Score& s, const std::vector<Span>& spans, const std::string& rhythm, int volume, int lo, int hi);
 
-// Bass, on its pair of channels: one character a row, counted from each
+// Bass, on its pair of channels (starting on the first): one character a
+// row, counted from each
 // chord's start: R root, O
 // octave above (well under the root), F fifth above, L the fifth below, '-'
 // release, '.' nothing. Under every chord the sub holds its root between A1
@@ -89,7 +91,8 @@ void bassLine(Score& s, const std::vector<Span>& spans, const std::string& rhyth
 
 // Arpeggio on the two pluck channels, alternating (so it bounces between
 // the two sides): `steps` (digits) index the chord's tones climbing from
-// `lowest`, one step every `every` rows; higher steps a little louder.
+// `lowest`, one step every `every` rows; the top steps (3 and up) a little
+// louder.
 void arpeggio(Score& s, const std::vector<Span>& spans, int from, int to, const std::string& steps, int every,
               int lowest, const std::function<int(int)>& volumeAt, int swing = 0);
 

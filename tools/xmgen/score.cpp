@@ -92,16 +92,18 @@ int Score::sounding(int ch, int row) const
 
 void Score::fadeOut(int ch, int end, int volume, int rows)
 {
+    // Counted in the song's shortest rows, so that the same fade is
+    // written the same wherever it falls.
     const int first = std::max(0, end - rows);
-    int slides = 0;
-    for (int row = first; row < end; ++row) slides += ticks(row) - 1;
+    const int slides = (end - first) * (*std::min_element(rowTicks.begin(), rowTicks.end()) - 1);
     const uint8_t step = static_cast<uint8_t>(std::clamp((volume + slides - 1) / std::max(1, slides), 1, 15));
     for (int row = first; row < end; ++row) {
         xm::Cell& c = at(ch, row);
-        if (!c.volume) {
+        if (isNote(c)) {
+            // The volume column of a struck note is its volume, said or not.
+            if (effectFree(ch, row)) effect(ch, row, xm::kVolumeSlide, step);
+        } else if (!c.volume) {
             c.volume = static_cast<uint8_t>(0x60 | step);
-        } else if (isNote(c) && effectFree(ch, row)) {
-            effect(ch, row, xm::kVolumeSlide, step);
         }
     }
 }
@@ -116,17 +118,20 @@ void Score::silence(int row)
     }
 }
 
-void Score::declick(const std::vector<int>& channels)
+void Score::declick(const std::vector<int>& channels, int reach)
 {
     for (int ch : channels) {
-        int last = -1000;  // row and volume of the last note on the channel
-        int volume = 64;
+        int loudest = 0;
+        for (int row = 0; row < kEnd; ++row) {
+            const xm::Cell& c = at(ch, row);
+            if (isNote(c)) loudest = std::max(loudest, c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64);
+        }
+        int last = -1000;  // the row of the last note on the channel
         for (int row = 0; row < kEnd; ++row) {
             const xm::Cell& c = at(ch, row);
             if (!isNote(c)) continue;
-            if (row > 0 && !glides(c) && row - last <= kBar) fadeOut(ch, row, volume, row - last >= kBeat ? 2 : 1);
+            if (row > 0 && !glides(c) && (reach >= kEnd || row - last <= reach)) fadeOut(ch, row, loudest, row - last >= kBeat ? 2 : 1);
             last = row;
-            volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
         }
     }
 }
@@ -141,6 +146,25 @@ int Score::conduct()
         effect(ch, row, xm::kSpeedTempo, static_cast<uint8_t>(ticks(row)));
     }
     return ticks(0);
+}
+
+void Score::settleVolumes(std::vector<xm::Instrument>& instruments)
+{
+    std::vector<std::vector<int>> count(instruments.size() + 1, std::vector<int>(65, 0));
+    for (const xm::Cell& c : grid)
+        if (isNote(c) && c.instrument >= 1 && c.instrument <= instruments.size() && c.volume >= 0x10 && c.volume <= 0x50)
+            ++count[c.instrument][c.volume - 0x10];
+    for (size_t i = 1; i <= instruments.size(); ++i) {
+        // The commonest volume, the louder one on a tie.
+        int best = 64;
+        for (int v = 64; v >= 0; --v)
+            if (count[i][v] > count[i][best]) best = v;
+        instruments[i - 1].sample.volume = static_cast<uint8_t>(best);
+    }
+    for (xm::Cell& c : grid)
+        if (isNote(c) && c.instrument >= 1 && c.instrument <= instruments.size() &&
+            c.volume == xm::setVolume(instruments[c.instrument - 1].sample.volume))
+            c.volume = 0;
 }
 
 void Score::cut(const std::vector<int>& lengths, xm::Module& m) const

@@ -34,9 +34,10 @@ public:
     int sounding(int ch, int row) const;
 
     // Fades the channel from `volume` to silence over `rows` rows ending
-    // before `end`: a volume slide on every tick but each row's first, in the
-    // volume column, or in the effect column on a row that strikes a note
-    // (a row with both taken keeps its volume).
+    // before `end`: a volume slide on every tick but each row's first (as
+    // many as the song's shortest rows have), in the volume column, or in
+    // the effect column on a row that strikes a note (a row with both taken
+    // keeps its volume).
     void fadeOut(int ch, int end, int volume = 64, int rows = 1);
 
     // Silence from `row` on: every channel fades out over the three rows
@@ -44,21 +45,29 @@ public:
     // a note there, so even the tails of released notes stop.
     void silence(int row);
 
-    // On each of `channels`, a note that cuts into a sounding one (or into
-    // its release, up to a bar later) first fades it out: over the row
-    // before, or the two rows before when the old note lasted a beat or
-    // more. libmikmod cross-fades a struck voice from its last value, and
+    // On each of `channels`, a note struck up to `reach` rows after the one
+    // before first fades out whatever the channel still plays (that note, or
+    // its release): over the row before, or the two rows before when the
+    // old note lasted a beat or more, at the pace that silences the
+    // channel's loudest note, so that the same notes get the same fades
+    // wherever they come. libmikmod cross-fades a struck voice from its last value, and
     // ramps any large change of volume, over about 1.5 ms; but when that
     // ramp straddles the end of a mixing chunk (1024 frames) the rest of it
     // is skipped: a step of up to the old note's whole amplitude. Fading
     // tick by tick leaves at most one tick's share of it. Glides (tone
     // portamento) do not strike the voice again and are left alone.
-    void declick(const std::vector<int>& channels);
+    void declick(const std::vector<int>& channels, int reach);
 
     // Writes the speed (Fxx) wherever a row's ticks differ from the row
     // before, in a free effect column; returns the first row's speed, the
     // module's own.
     int conduct();
+
+    // Lets each instrument's commonest volume go without saying: the
+    // instrument's sample starts at it by default, and the notes struck with
+    // the instrument at that volume lose their volume-column value. Notes
+    // sound exactly as before; only the others carry a volume.
+    void settleVolumes(std::vector<xm::Instrument>& instruments);
 
     // Cuts the grid into patterns of the given row counts; identical
     // patterns are stored once. Fills the module's patterns and orders.

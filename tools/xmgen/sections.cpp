@@ -1,5 +1,8 @@
 #include "sections.h"
 
+#include <string>
+#include <vector>
+
 #include "arrangement.h"
 
 namespace song {
@@ -9,260 +12,279 @@ namespace {
 // ---------------------------------------------------------------------------
 // The melodies (D major; lengths in rows, 16 to a bar).
 
-// The main theme: a question (bars 1-4) and its answer (bars 5-8).
-const char* const kThemeA =
-    "A4/2 D5/2 F#5/3 E5/1 D5/2 F#5/2 A5/4 "       // D
-    "B5/3 A5/1 G5/2 B5/2 A5/2 G5/2 D5/4 "         // G
-    "C#5/2 E5/2 A5/3 G5/1 F#5/2 E5/2 C#5/4 "      // A
-    "D5/2 F#5/2 E5/2 D5/2 A4/8 "                  // D
-    "B4/2 D5/2 F#5/3 E5/1 D5/2 F#5/2 B5/4 "       // Bm
-    "B5/3 A5/1 G5/2 B5/2 D6/2 B5/2 G5/4 "         // G
-    "A5/3 G5/1 F#5/2 E5/2 C#5/2 E5/2 A5/2 G5/2 "  // A
-    "F#5/4 E5/2 C#5/2 D5/6 r/2";                  // D
+// The hook: two bars, a call that climbs to the fifth and an answer that
+// falls back to the root. It fits over D G and over A D alike; the third
+// phrase of the theme turns its second bar up to the high D instead.
+const std::string kCall = "A4/2 D5/2 F#5/3 E5/1 E5/2 F#5/2 A5/4 ";
+const std::string kAnswer = "B5/3 A5/1 G5/2 B5/2 A5/2 F#5/2 D5/4 ";
+const std::string kTurn = "B5/3 A5/1 G5/2 B5/2 D6/2 B5/2 G5/4 ";
+const std::string kHook = kCall + kAnswer;
 
-// The second theme: longer, higher notes over G A F#m Bm G A D A7.
-const char* const kThemeB =
-    "B5/6 A5/2 G5/4 B5/4 "
-    "C#6/6 B5/2 A5/4 E5/4 "
-    "F#5/2 A5/2 C#6/4 B5/2 A5/2 F#5/4 "
-    "D6/6 C#6/2 B5/8 "
-    "B5/6 A5/2 G5/4 D6/4 "
-    "E6/6 C#6/2 A5/4 C#6/4 "
-    "D6/4 A5/2 F#5/2 A5/2 F#5/2 D5/4 "
-    "G5/2 E5/2 C#5/2 E5/2 A5/4 E5/4";
+// The main theme: hook, hook, the turn, hook; one phrase every two bars.
+const std::vector<std::string> kThemeA = {kHook, kHook, kCall + kTurn, kHook};
 
-// The cubes' hook: four bars of call, two of climb.
-const char* const kHook =
-    "D5/3 D5/3 F#5/2 B5/8 "
-    "B5/3 A5/3 G5/2 D5/8 "
-    "F#5/3 F#5/3 A5/2 D6/8 "
-    "C#6/3 B5/3 A5/2 E5/8 "
-    "D6/3 D6/3 D6/2 D6/8 "
-    "E6/3 E6/3 E6/6 r/4";
+// The second theme: longer, higher notes over G A F#m Bm G A D A7; its
+// first phrase comes twice.
+const std::string kB1 = "B5/6 A5/2 G5/4 B5/4 C#6/6 B5/2 A5/4 E5/4 ";
+const std::vector<std::string> kThemeB = {kB1, "F#5/2 A5/2 C#6/4 B5/2 A5/2 F#5/4 D6/6 C#6/2 B5/8 ", kB1,
+                                          "D6/4 A5/2 F#5/2 A5/2 F#5/2 D5/4 G5/2 E5/2 C#5/2 E5/2 A5/4 E5/4 "};
 
 const Voice kLeadVoice{kLeadCh, kLead, 50};
 
-// Drum kits: symbol, instrument, volume.
+// Phrases of two bars each, one after the other from `row`.
+void phrases(Score& s, const Voice& v, int row, const std::vector<std::string>& texts, const Expression& e = {})
+{
+    for (size_t i = 0; i < texts.size(); ++i) phrase(s, v, row + static_cast<int>(i) * 2 * kBar, texts[i], e);
+}
+
+// The lead's echo on the left, three rows behind, phrase by phrase; each
+// phrase's echo ends with the phrase, so a phrase played again is echoed
+// the same.
+void echoes(Score& s, int row, const std::vector<std::string>& texts, int volume = kLeadVoice.volume)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int at = row + static_cast<int>(i) * 2 * kBar;
+        echo(s, {kLead2Ch, kLead, volume}, at, 3, at + 2 * kBar - 1, 30, pan::kEcho, texts[i]);
+    }
+}
+
+// A drum part of `bars` bars: the groove, with `fill` on every `every`th bar
+// (counted from 1) and nothing before bar `from`.
+std::vector<std::string> groove(int bars, const std::string& bar, const std::string& fill = "", int every = 4,
+                                int from = 1)
+{
+    std::vector<std::string> out;
+    for (int k = 1; k <= bars; ++k) {
+        if (k < from) out.push_back("................");
+        else if (!fill.empty() && k % every == 0) out.push_back(fill);
+        else out.push_back(bar);
+    }
+    return out;
+}
+
+// The kit: one volume to each drum, the same all through the song, but for
+// a softer kick before the main theme and after it.
 constexpr Hit kKickHit{'x', kKick, 64};
-constexpr Hit kSoftKick{'x', kKick, 54};
+constexpr Hit kSoftKick{'x', kKick, 50};
+constexpr Hit kClapHit{'x', kClap, 40};
+constexpr Hit kGhost{'g', kSnare, 13};
+constexpr Hit kClosed{'c', kClosedHat, 22};
+constexpr Hit kOpen{'o', kOpenHat, 32};
+constexpr Hit kTamb{'t', kTambourine, 22};
+constexpr Hit kTambAccent{'T', kTambourine, 30};
+
+const std::string kFour = "x...x...x...x...";
+const std::string kBackbeat = "....x.......x...";
+const std::string kGhosts = "......g.......g.";
+const std::string kHats = "c.o.c.o.c.o.c.oc";
+const std::string kTambA = "t.ttt.ttt.ttt.tt";
+const std::string kTambB = "tTttTtttTtttTttt";
+
+// The main theme's drums under one statement of theme A (eight bars): one
+// groove, the hats opening up a little on bar 4, a fill into what follows
+// on bar 8.
+void themeDrums(Score& s, int at)
+{
+    crash(s, at, 40);
+    drums(s, kKickCh, at, 8 * kBar, groove(8, kFour, "x...x...x..xx...", 8), {kKickHit});
+    drums(s, kClapCh, at, 8 * kBar, groove(8, kBackbeat, "....x.......x.xx", 8), {kClapHit});
+    drums(s, kSnareCh, at, 8 * kBar, groove(8, kGhosts, "......g.........", 8), {kGhost}, 1);
+    roll(s, at + 7 * kBar + 12, kBeat, 1, 28, 44);
+    drums(s, kHatCh, at, 8 * kBar, {kHats, kHats, kHats, "c.o.c.o.c.o.ccoc", kHats, kHats, kHats, "c.o.c.o.c.ocooco"},
+          {kClosed, kOpen}, 1);
+    drums(s, kPercCh, at, 8 * kBar, groove(8, kTambA, "t.ttt.ttt.tTtTtT", 8), {kTamb, kTambAccent}, 1);
+}
+
+// A tom run with a snare roll over the last two beats of the bar at `at`.
+void tomFill(Score& s, int at)
+{
+    toms(s, at + 8, 44, "A4/2 A4/2 F4/2 F4/1 D4/1 ");
+    roll(s, at + 8, 8, 1, 30, 52);
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Intro, 0-13 s: calm and growing. Bars 1-3 pads swelling and a few bells
-// (logo, "Proudly Presents", title); at bar 4 (6 s, the small flowers) a
-// soft arpeggio starts, bouncing between the sides; at bar 6 (9 s, the
-// flower field) bass, kick and a riser come in; bar 7 rolls into the cubes.
+// Intro, 0-13 s: calm and growing. The pad alone for the logo; the
+// glockenspiel gives out the hook for the title (bars 2-3); at bar 4 (6 s,
+// the small flowers) a soft arpeggio starts, bouncing between the sides, the
+// shaker at bar 5; at bar 6 (9 s, the flower field) bass, kick and a riser
+// come in; bar 7 rolls into the cubes.
 void intro(Score& s)
 {
     const auto chords = progression(kIntro, "Dadd9:32 Gmaj7 A Bm G A");
-    pads(s, chords, {18, 20, 21, 22, 24, 26}, pitch("F#3"), pitch("E5"));
+    pads(s, chords, {18, 18, 20, 20, 22, 22}, pitch("F#3"), pitch("E5"));
 
-    bells(s, bar(kIntro, 1), 34,
-          "r/8 A5/4 D6/4 "
-          "F#6/8 E6/4 D6/4 "
-          "B5/8 D6/4 F#6/4 "
+    bells(s, bar(kIntro, 2), 34,
+          "A5/2 D6/2 F#6/3 E6/1 E6/2 F#6/2 A6/4 "  // the hook, an octave up
+          "B6/3 A6/1 G6/2 B6/2 A6/2 F#6/2 D6/4 "
           "E6/8 C#6/4 A5/4 "
           "D6/8 F#6/4 D6/4 "
           "B5/8 D6/8 "
           "C#6/4 E6/4 A6/8");
 
     // Small flowers: the arpeggio starts on beat 2 of bar 4, in eighths,
-    // then sixteenths from bar 6, growing.
-    arpeggio(s, chords, bar(kIntro, 4) + kBeat, bar(kIntro, 6), "01234321", 2, pitch("D4"),
-             [](int r) { return 20 + (r - bar(kIntro, 4)) / 4; });
-    arpeggio(s, chords, bar(kIntro, 6), kCubes, "0123432101234321", 1, pitch("D4"),
-             [](int r) { return 26 + (r - bar(kIntro, 6)) / 3; });
+    // then sixteenths from bar 6.
+    arpeggio(s, chords, bar(kIntro, 4) + kBeat, bar(kIntro, 6), "01234321", 2, pitch("D4"), [](int) { return 22; });
+    arpeggio(s, chords, bar(kIntro, 6), kCubes, "0123432101234321", 1, pitch("D4"), [](int) { return 28; });
 
-    drums(s, kPercCh, bar(kIntro, 5), 2 * kBar, {"..o...o...o...o.", "..o...o...o.o.o."}, {{'o', kShaker, 18}});
+    drums(s, kPercCh, bar(kIntro, 5), 2 * kBar, {"..o...o...o...o."}, {{'o', kShaker, 18}});
     drums(s, kPercCh, bar(kIntro, 7), kBar, {"o.o.o.o.o.o.o.oo"}, {{'o', kShaker, 26}}, 1);
 
     // Flower field: bass and a half-time kick, then four to the floor.
-    bassLine(s, progression(bar(kIntro, 6), "G"), "R...............", 40, 40);
+    bassLine(s, progression(bar(kIntro, 6), "G"), "R...............", 44, 44);
     bassLine(s, progression(bar(kIntro, 7), "A"), "R.R.R.R.R.R.R.R.", 44, 44);
-    drums(s, kKickCh, bar(kIntro, 6), kBar, {"x.......x......."}, {{'x', kKick, 44}});
-    drums(s, kKickCh, bar(kIntro, 7), kBar, {"x...x...x...x..."}, {{'x', kKick, 52}});
+    drums(s, kKickCh, bar(kIntro, 6), kBar, {"x.......x......."}, {kSoftKick});
+    drums(s, kKickCh, bar(kIntro, 7), kBar, {kFour}, {kSoftKick});
     riser(s, bar(kIntro, 6), 32);
     roll(s, bar(kIntro, 7), 8, 2, 14, 24);
     roll(s, bar(kIntro, 7) + 8, 8, 1, 24, 40);
 }
 
 // ---------------------------------------------------------------------------
-// Rolling cubes, 13-38.5 s: the build-up over Bm G D A. Bars 1-4 groove
-// (the box opens with a noise swell on beat 3 of bar 1, 14 s), bars 5-8
-// add pads, claps and ghost notes, bars 9-12 the lead's hook with its echo
-// on the left, bars 13-14 the build with a snare roll and a riser; the last
+// Rolling cubes, 13-38.5 s: the build-up over Bm G D A, one instrument at a
+// time: kick and bass (the box opens with a noise swell on beat 3 of bar 1,
+// 14 s), the hats at bar 2, the claps at bar 3, the plucked arpeggio at
+// bar 4, the lead at bar 5 with the hook and its echo on the left; bars
+// 9-12 play bars 5-8 again, note for note; fills on bars 4, 8 and 12;
+// bars 13-14 the build with the pad, a snare roll and a riser; the last
 // beat ("Let's dance!") is a real silence.
 void cubes(Score& s)
 {
     const auto loop = progression(kCubes, "Bm G D A Bm G D A Bm G D A G A");
     const int build = bar(kCubes, 13);
 
-    crash(s, kCubes, 44);
     s.play(kFxCh, kCubes + 8, pitch("C4"), kRiser, 24);  // the box opening: a short swell
     s.effect(kFxCh, kCubes + 8, xm::kSampleOffset, 0x80);  // start halfway up the riser
     s.off(kFxCh, bar(kCubes, 3));
 
-    // The groove grows every four bars; every fourth bar varies.
-    const std::vector<std::string> kick = {"x...x...x...x...", "x...x...x...x...", "x...x...x...x...",
-                                           "x...x...x...x.x."};
-    drums(s, kKickCh, kCubes, 4 * kBar, kick, {{'x', kKick, 46}});
-    drums(s, kKickCh, bar(kCubes, 5), 4 * kBar, kick, {{'x', kKick, 50}});
-    drums(s, kKickCh, bar(kCubes, 9), kStop - bar(kCubes, 9), kick, {{'x', kKick, 54}});
-    drums(s, kHatCh, kCubes, 8 * kBar, {"c.h.c.h.c.h.c.hc", "c.h.c.h.c.h.c.hc", "c.h.c.h.c.h.c.hc", "c.h.c.hcc.h.chhc"},
-          {{'c', kClosedHat, 18}, {'h', kClosedHat, 30}}, 1);
-    drums(s, kHatCh, bar(kCubes, 9), build - bar(kCubes, 9), {"c.o.c.o.c.o.c.oc", "c.o.c.o.c.o.ccoc"},
-          {{'c', kClosedHat, 22}, {'o', kOpenHat, 28}}, 1);
-    drums(s, kClapCh, bar(kCubes, 5), build - bar(kCubes, 5),
-          {"....x.......x...", "....x.......x...", "....x.......x...", "....x.......x..x"}, {{'x', kClap, 34}});
-    drums(s, kSnareCh, bar(kCubes, 5), 3 * kBar, {"......g.......g.", ".........g....g."}, {{'g', kSnare, 12}}, 1);
-    drums(s, kSnareCh, bar(kCubes, 9), 3 * kBar, {"......g..g....g.", ".........g..g.g."}, {{'g', kSnare, 13}}, 1);
-    drums(s, kPercCh, bar(kCubes, 9), build - bar(kCubes, 9), {"t.t.t.t.t.t.t.t.", "t.t.t.t.t.t.tttt"},
-          {{'t', kTambourine, 24}}, 1);
-
-    bassLine(s, {loop.begin(), loop.begin() + 4}, "R.R.R.R.R.R.R.RO", 42, 40);
-    bassLine(s, {loop.begin() + 4, loop.begin() + 8}, "R.R.R.R.R.R.R.RO", 45, 44);
-    bassLine(s, {loop.begin() + 8, loop.begin() + 12}, "R.R.R.R.R.R.R.RO", 48, 48);
+    drums(s, kKickCh, kCubes, build - kCubes, groove(12, kFour, "x...x...x...x.x."), {kSoftKick});
+    drums(s, kKickCh, build, kStop - build, {kFour}, {kSoftKick});
+    bassLine(s, {loop.begin(), loop.begin() + 4}, "R.R.R.R.R.R.R.RO", 40, 40);  // softer while the band comes in
+    bassLine(s, {loop.begin() + 4, loop.begin() + 12}, "R.R.R.R.R.R.R.RO", 46, 46);
     bassLine(s, {loop.begin() + 12, loop.end()}, "R.R.R.R.RRRRRRRR", 48, 48, kStop);
 
-    arpeggio(s, loop, kCubes, kStop, "0123432101234321", 1, pitch("D4"),
-             [=](int r) { return r < bar(kCubes, 9) ? 24 : 20; }, 1);
+    drums(s, kHatCh, kCubes, kStop - kCubes, groove(14, "c.h.c.h.c.h.c.hc", "c.h.c.hcc.h.chhc", 4, 2),
+          {{'c', kClosedHat, 18}, {'h', kClosedHat, 30}}, 1);
+    drums(s, kClapCh, kCubes, build - kCubes, groove(12, kBackbeat, "....x.......x.xx", 4, 3), {kClapHit});
+    arpeggio(s, loop, bar(kCubes, 4), kStop, "0123432101234321", 1, pitch("D4"), [](int) { return 22; }, 1);
+    for (int n : {8, 12}) roll(s, bar(kCubes, n) + 12, kBeat, 1, 24, 40);
 
-    pads(s, {loop.begin() + 4, loop.end()}, {16, 16, 18, 18, 19, 19, 21, 21, 19}, pitch("F#3"), pitch("E5"));
+    // The hook, foretold, twice: a phrase that answers like the theme's,
+    // then one that turns up to the fifth.
+    const std::vector<std::string> hook = {kHook, kCall + "C#6/3 B5/3 A5/2 E5/8 "};
+    for (int n : {5, 9}) {
+        phrases(s, {kLeadCh, kLead, 48}, bar(kCubes, n), hook);
+        echoes(s, bar(kCubes, n), hook, 48);
+    }
 
-    // A small snare fill closes every four bars.
-    for (int n : {4, 8, 12}) roll(s, bar(kCubes, n) + 12, kBeat, 1, 24, 40);
-
-    phrase(s, {kLeadCh, kLead, 48}, bar(kCubes, 9), kHook);
-    echo(s, {kLead2Ch, kLead, 48}, bar(kCubes, 9), 3, build, 26, pan::kEcho, kHook);
-    phrase(s, {kLead2Ch, kLead, 30}, bar(kCubes, 13), "B5/3 B5/3 B5/2 B5/8 C#6/3 C#6/3 C#6/6 r/4",
-           {true, 4, 0x83, false, pan::kHarmony});
-
-    // The build: eighths then sixteenths, louder and louder, to the stop.
-    roll(s, build, kBar, 2, 26, 42);
+    // The build: the pad comes in, the lead climbs with its echo, the snare
+    // rolls in eighths then sixteenths, louder and louder, to the stop.
+    pads(s, {loop.begin() + 12, loop.end()}, {18}, pitch("F#3"), pitch("E5"));
+    const std::string climb = "D6/3 D6/3 D6/2 D6/8 E6/3 E6/3 E6/6 r/4";
+    phrase(s, {kLeadCh, kLead, 48}, build, climb);
+    echoes(s, build, {climb}, 48);
+    roll(s, build + 2, kBar - 2, 2, 28, 42);  // from the second eighth: bar 12's fill stays bar 8's
     roll(s, build + kBar, kBar - kBeat, 1, 42, 62);
     riser(s, build, 46);
     s.silence(kStop);
 }
 
 // ---------------------------------------------------------------------------
-// The dance and the street parade, 38.5-89.5 s. Theme A (bars 1-8, the
-// dancers round the pole), theme B (bars 9-16, the truck and the street;
-// a tom fill as the banners leave at bar 16), theme A again in thirds with
-// glockenspiel sparkles above the lead (bars 17-24; the street
-// slows in bars 21-24 and the drums thin out, but the kick goes on), and a
-// four-bar finale that slows into the outro.
+// The dance and the street parade, 38.5-89.5 s.
+//   bars 1-8    theme A (the dancers round the pole): the hook four times
+//               (the third time turned), the whole band, the lead's echo
+//   bars 9-12   the breakdown as the truck comes: theme B over kick, bass,
+//               pad and lead alone
+//   bars 13-16  the band back in, with plucks; a tom fill as the banners
+//               leave
+//   bars 17-24  theme A again, bar for bar: the first four bars as they
+//               were, then the plucked strings doubling the lead a third
+//               below and glockenspiel sparkles above it
+//   bars 25-28  the finale, everything at once, slowing into the outro
 void mainTheme(Score& s)
 {
-    const int a1 = bar(kMain, 1), b = bar(kMain, 9), a2 = bar(kMain, 17), calm = bar(kMain, 21),
+    const int a1 = bar(kMain, 1), b = bar(kMain, 9), band = bar(kMain, 13), a2 = bar(kMain, 17),
               finale = bar(kMain, 25);
     const auto themeA = "D G A D Bm G A D:4 A7:4 D:8";
     const auto chordsA1 = progression(a1, themeA);
     const auto chordsB = progression(b, "G A F#m Bm G A D A7");
     const auto chordsA2 = progression(a2, themeA);
     const auto chordsEnd = progression(finale, "G A Bm:8 G:8 Em7:8 A7:8");
+    const std::vector<Span> bandB(chordsB.begin() + 4, chordsB.end());
 
-    // Drums: a beat under the whole theme, varied every four bars.
-    crash(s, a1, 44);
-    crash(s, b, 36);
-    crash(s, a2, 38);
-    crash(s, finale, 44);
-    const std::vector<std::string> kick = {"x...x...x...x...", "x...x...x...x...", "x...x...x...x...",
-                                           "x...x...x..xx..."};
-    drums(s, kKickCh, a1, calm - a1, kick, {kKickHit});
-    drums(s, kKickCh, calm, finale - calm, {"x...x...x...x...", "x.....x.x...x..."}, {kSoftKick});
-    drums(s, kKickCh, finale, kOutro - finale - kBar, kick, {kKickHit});
-    drums(s, kKickCh, kOutro - kBar, kBar, {"x...x...x.x.x.xx"}, {kKickHit});
-    drums(s, kClapCh, a1, kOutro - a1,
-          {"....x.......x...", "....x.......x...", "....x.......x...", "....x.......x.xx"}, {{'x', kClap, 40}});
-    drums(s, kSnareCh, a1, 7 * kBar, {"......g.......g.", "...g......g...g."}, {{'g', kSnare, 13}}, 1);
-    drums(s, kSnareCh, a2, 3 * kBar, {"......g.......g.", "...g......g...g."}, {{'g', kSnare, 12}}, 1);
-    const std::vector<std::string> hats = {"c.o.c.o.c.o.c.oc", "c.o.c.o.c.o.c.oc", "c.o.c.o.c.o.c.oc",
-                                           "c.o.c.o.c.ocooco"};
-    drums(s, kHatCh, a1, calm - a1, hats, {{'c', kClosedHat, 22}, {'o', kOpenHat, 32}}, 1);
-    drums(s, kHatCh, calm, finale - calm, {"c...c...c...c...", "c...c...c...c.c."}, {{'c', kClosedHat, 18}}, 1);
-    drums(s, kHatCh, finale, kOutro - finale, hats, {{'c', kClosedHat, 22}, {'o', kOpenHat, 32}}, 1);
-    drums(s, kPercCh, a1, b - a1, {"t.ttt.ttt.ttt.tt", "t.ttt.ttt.ttt.tt", "t.ttt.ttt.ttt.tt", "t.ttt.ttt.tTtTtT"},
-          {{'t', kTambourine, 22}, {'T', kTambourine, 30}}, 1);
-    drums(s, kPercCh, b, calm - b, {"tTttTtttTtttTttt", "tTttTtttTtttTtTT"},
-          {{'t', kTambourine, 20}, {'T', kTambourine, 30}}, 1);
-    drums(s, kPercCh, calm, finale - calm, {"s.s.s.s.s.s.s.s."}, {{'s', kShaker, 24}}, 1);
-    drums(s, kPercCh, finale, kOutro - finale, {"tTttTtttTtttTttt"}, {{'t', kTambourine, 20}, {'T', kTambourine, 30}},
-          1);
-
-    // Fills: snare into B, toms as the banners leave, a snare pickup in the
-    // calm and a roll into the finale.
-    roll(s, bar(kMain, 8) + 12, kBeat, 1, 28, 44);
-    roll(s, bar(kMain, 12) + 14, 2, 1, 30, 38);
-    toms(s, bar(kMain, 16) + 8, 44, "A4/2 A4/2 F4/2 F4/1 D4/1 ");
-    roll(s, bar(kMain, 16) + 8, 8, 1, 30, 52);
-    roll(s, bar(kMain, 20) + 12, kBeat, 2, 24, 34);
-    roll(s, bar(kMain, 24) + 8, 8, 2, 30, 48);
-
-    // Bass: octave bounce, with the fifth in theme B; long notes in the calm.
-    bassLine(s, chordsA1, "R.O.R.O.R.O.R.O.", 56, 54);
-    bassLine(s, chordsB, "R.O.F.O.R.O.F.O.", 56, 54);
-    bassLine(s, {chordsA2.begin(), chordsA2.begin() + 4}, "R.O.R.O.R.O.R.O.", 56, 54);
-    bassLine(s, {chordsA2.begin() + 4, chordsA2.end()}, "R.......R.....O.", 50, 50);
-    bassLine(s, chordsEnd, "R.O.R.O.R.O.R.O.", 56, 54);
-
-    // Accordion: offbeat stabs all through, sustained pads in B and A'.
-    stabs(s, chordsA1, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsB, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
-    stabs(s, {chordsA2.begin(), chordsA2.begin() + 4}, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
-    stabs(s, chordsEnd, "..x...X...x...X.", 20, pitch("F#4"), pitch("E5"));
-    pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
-    pads(s, {chordsA2.begin() + 4, chordsA2.end()}, {19}, pitch("A3"), pitch("A4"));
-
-    // Melodies.
-    phrase(s, kLeadVoice, a1, kThemeA);
-    phrase(s, kLeadVoice, b, kThemeB);
-    echo(s, {kLead2Ch, kLead, kLeadVoice.volume}, a1, 3, b, 30, pan::kEcho, kThemeA);
-    echo(s, {kLead2Ch, kLead, kLeadVoice.volume}, b, 3, a2, 30, pan::kEcho, kThemeB);
-    phrase(s, kLeadVoice, a2, kThemeA);
-    phrase(s, {kLead2Ch, kLead, 28}, a2, harmonyLine(a2, kThemeA, chordsA2),
-           {true, 4, 0x83, false, pan::kHarmony});
-    phrase(s, kLeadVoice, finale,
-           "D6/4 B5/4 G5/4 B5/4 "
-           "C#6/4 A5/4 E5/4 A5/4 "
-           "B5/4 F#5/4 G5/4 B5/4 "
-           "G5/4 E5/4 A5/4 C#6/4");
-    phrase(s, {kLead2Ch, kLead, 28}, finale,
-           "B5/4 G5/4 D5/4 G5/4 "
-           "A5/4 E5/4 C#5/4 E5/4 "
-           "F#5/4 D5/4 D5/4 G5/4 "
-           "E5/4 B4/4 E5/4 A5/4",
-           {true, 4, 0x83, false, pan::kHarmony});
-    for (int ch = kLeadCh; ch < kLead2Ch + 2; ++ch) s.off(ch, kOutro);
-
-    // Plucked counter-rhythm in B; glockenspiel sparkles over A', above the
-    // lead's register and left out wherever they would rub against it.
-    arpeggio(s, chordsB, b, a2, "0212", 2, pitch("A4"), [](int) { return 24; });
-    bells(s, a2, 22,
-          "F#6/4 A6/4 D7/4 A6/4 G6/4 B6/4 D7/4 B6/4 "
-          "E6/4 A6/4 C#7/4 A6/4 F#6/4 A6/4 D7/8 "
+    // Theme A, the same both times but for the lead's second voice and the
+    // glockenspiel.
+    for (const auto& [at, chords] : {std::pair{a1, chordsA1}, std::pair{a2, chordsA2}}) {
+        themeDrums(s, at);
+        bassLine(s, chords, "R.O.R.O.R.O.R.O.", 56, 54);
+        stabs(s, chords, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
+        pads(s, chords, {16}, pitch("A3"), pitch("A4"));
+        phrases(s, kLeadVoice, at, kThemeA);
+    }
+    echoes(s, a1, kThemeA);
+    echoes(s, a2, kThemeA);
+    // The second half of the restatement: the plucked strings double the
+    // lead a third below, the glockenspiel sparkles above it.
+    for (size_t i = 2; i < kThemeA.size(); ++i) {
+        const int at = a2 + static_cast<int>(i) * 2 * kBar;
+        phrase(s, {kPluckCh, kPluck, 30}, at, harmonyLine(at, kThemeA[i], chordsA2), {true, 0, 0, false, pan::kHarmony});
+    }
+    bells(s, bar(kMain, 21), 22,
           "F#6/4 B6/4 D7/4 B6/4 G6/4 B6/4 D7/4 B6/4 "
           "E6/4 A6/4 C#7/4 A6/4 D7/16",
-          {kLeadCh, kLeadCh + 1, kLead2Ch, kLead2Ch + 1});
+          {kLeadCh, kLeadCh + 1, kLead2Ch, kLead2Ch + 1, kPluckCh, kPluckCh + 1});
+
+    // Theme B: the breakdown (kick, bass, pad, lead), then the band.
+    drums(s, kKickCh, b, 8 * kBar, groove(8, kFour, "x...x...x...x.x.", 4), {kKickHit});
+    crash(s, band, 40);
+    drums(s, kClapCh, band, 4 * kBar, groove(4, kBackbeat, "....x.......x.xx"), {kClapHit});
+    drums(s, kSnareCh, band, 4 * kBar, groove(4, kGhosts, "......g........."), {kGhost}, 1);
+    drums(s, kHatCh, band, 4 * kBar, groove(4, kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
+    drums(s, kPercCh, band, 4 * kBar, groove(4, kTambB, "tTttTtttTtttTtTT"), {kTamb, kTambAccent}, 1);
+    tomFill(s, bar(kMain, 16));
+    bassLine(s, chordsB, "R.O.F.O.R.O.F.O.", 56, 54);
+    pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
+    stabs(s, bandB, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
+    arpeggio(s, bandB, band, a2, "0212", 2, pitch("A4"), [](int) { return 24; });
+    phrases(s, kLeadVoice, b, kThemeB);
+    echoes(s, b, kThemeB);
+
+    // The finale: everything, the same groove, the lead with its echo, the
+    // tom fill again as it slows into the outro.
+    crash(s, finale, 40);
+    drums(s, kKickCh, finale, 4 * kBar, groove(4, kFour, "x...x...x..xx..."), {kKickHit});
+    drums(s, kClapCh, finale, 4 * kBar, groove(4, kBackbeat, "....x.......x.xx"), {kClapHit});
+    drums(s, kSnareCh, finale, 4 * kBar, groove(4, kGhosts, "......g........."), {kGhost}, 1);
+    drums(s, kHatCh, finale, 4 * kBar, groove(4, kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
+    drums(s, kPercCh, finale, 4 * kBar, groove(4, kTambA, "t.ttt.ttt.tTtTtT"), {kTamb, kTambAccent}, 1);
+    tomFill(s, bar(kMain, 28));
+    bassLine(s, chordsEnd, "R.O.R.O.R.O.R.O.", 56, 54);
+    stabs(s, chordsEnd, "..x...X...x...X.", 20, pitch("F#4"), pitch("E5"));
+    pads(s, chordsEnd, {16}, pitch("A3"), pitch("A4"));
+    arpeggio(s, chordsEnd, finale, kOutro, "0212", 2, pitch("A4"), [](int) { return 24; });
+    const std::vector<std::string> last = {"D6/4 B5/4 G5/4 B5/4 C#6/4 A5/4 E5/4 A5/4 ",
+                                           "B5/4 F#5/4 G5/4 B5/4 G5/4 E5/4 A5/4 C#6/4 "};
+    phrases(s, kLeadVoice, finale, last);
+    echoes(s, finale, last);
+    for (int ch = kLeadCh; ch < kLead2Ch + 2; ++ch) s.off(ch, kOutro);
 }
 
 // ---------------------------------------------------------------------------
-// End and credits, 89.5-118.6 s: the theme once more, slowly, as a music box
-// over pads and a half-time beat; a warm cadence with the minor fourth
-// (Gm) and a last D major chord that rings out while the credits finish.
+// End and credits, 89.5-118.6 s: the theme once more, softly: the hook
+// twice on the lead with its echo, then the glockenspiel as a music box
+// takes the rest of the theme, over pads and a half-time kick and shaker;
+// then the drums rest, and the glockenspiel alone sings a warm cadence with
+// the minor fourth (Gm) over the pad and the bass, and a last D major chord
+// that rings out while the credits finish.
 void outro(Score& s)
 {
     const int last = bar(kOutro, 13);
     const auto chords = progression(kOutro, "D G A D Bm G A D:4 A7:4 D:8 G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
 
     crash(s, kOutro, 40);
-    drums(s, kKickCh, kOutro, last - kOutro, {"x.......x.......", "x.......x.......", "x.......x.......",
-                                              "x.......x.....x."}, {{'x', kKick, 46}});
-    drums(s, kSnareCh, kOutro, bar(kOutro, 9) - kOutro, {"........x.......", "........x.....g."},
-          {{'x', kSnare, 26}, {'g', kSnare, 10}}, 1);
-    drums(s, kPercCh, kOutro, last - kOutro, {"s.s.s.s.s.s.s.s.", "s.s.s.s.s.s.s.ss"}, {{'s', kShaker, 18}}, 1);
-    s.play(kKickCh, last, pitch("C4"), kKick, 46);
-    crash(s, last, 30);
+    drums(s, kKickCh, kOutro, 8 * kBar, groove(8, "x.......x.......", "x.......x.....x."), {kSoftKick});
+    drums(s, kPercCh, kOutro, 8 * kBar, groove(8, "s.s.s.s.s.s.s.s.", "s.s.s.s.s.s.s.ss"), {{'s', kShaker, 18}}, 1);
 
     bassLine(s, {chords.begin(), chords.end() - 1}, "R.......F.......", 44, 44);
     bassLine(s, {chords.end() - 1, chords.end()}, "R...............", 44, 44, last + 1);
@@ -275,18 +297,16 @@ void outro(Score& s)
     // the end.
     pads(s, chords, {19}, pitch("A3"), pitch("A4"));
 
-    bells(s, kOutro, 28, kThemeA);
-    phrase(s, {kLeadCh, kLead, 28}, bar(kOutro, 5),
-           "B4/2 D5/2 F#5/3 E5/1 D5/2 F#5/2 B5/4 "
-           "B5/3 A5/1 G5/2 B5/2 D6/2 B5/2 G5/4 "
-           "A5/3 G5/1 F#5/2 E5/2 C#5/2 E5/2 A5/2 G5/2 "
-           "F#5/4 E5/2 C#5/2 D5/8 "
-           "D6/6 B5/2 G5/8 "
-           "D6/6 Bb5/2 G5/8 "
-           "A5/8 F#5/8 "
-           "G5/4 E5/4 C#5/4 E5/4 "
-           "D5/16 r/16");
-    bells(s, last, 28, "D5/2 F#5/2 A5/2 D6/2 F#6/2 A6/6 r/16 D6/16");
+    phrases(s, {kLeadCh, kLead, 28}, kOutro, {kThemeA[0], kThemeA[1]});
+    echoes(s, kOutro, {kThemeA[0], kThemeA[1]}, 28);
+    for (int ch : {int(kLeadCh), kLeadCh + 1}) s.off(ch, bar(kOutro, 5) - 1);
+    bells(s, bar(kOutro, 5), 28,
+          kThemeA[2] + kThemeA[3] +
+          "D6/6 B5/2 G5/8 "
+          "D6/6 Bb5/2 G5/8 "
+          "A5/8 F#5/8 "
+          "G5/4 E5/4 C#5/4 E5/4 "
+          "D5/2 F#5/2 A5/2 D6/2 F#6/2 A6/6 r/16 D6/16");
 }
 
 }  // namespace song

@@ -19,10 +19,15 @@ xm::Module compose()
     cubes(s);
     mainTheme(s);
     outro(s);
-    std::vector<int> melodic = {kSnareCh};
+    // The lead, its second voice and the snare fade before every note,
+    // however long they rested, so that a phrase or a groove played again
+    // is written the same; the other parts where a note comes within a bar
+    // of the one before.
+    std::vector<int> melodic;
     for (int ch = kBassCh; ch < kPadCh + 6; ++ch) melodic.push_back(ch);
-    for (int ch = kLeadCh; ch < kChannels; ++ch) melodic.push_back(ch);
-    s.declick(melodic);
+    for (int ch = kPluckCh; ch < kChannels; ++ch) melodic.push_back(ch);
+    s.declick(melodic, kBar);
+    s.declick({kSnareCh, kLeadCh, kLeadCh + 1, kLead2Ch, kLead2Ch + 1}, kEnd);
 
     xm::Module m;
     m.name = "tr-003: Lindoria";
@@ -31,6 +36,7 @@ xm::Module compose()
     m.speed = s.conduct();
     m.bpm = kBpm;
     m.instruments = instruments();
+    s.settleVolumes(m.instruments);
     s.cut({64, 48, 64, 64, 64, 32, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64}, m);
     return m;
 }
