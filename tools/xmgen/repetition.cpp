@@ -58,8 +58,8 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
     std::vector<std::vector<Heard>> heard(rows.size(), std::vector<Heard>(static_cast<size_t>(channels)));
     std::vector<int> instrumentOf(static_cast<size_t>(channels), 0), volumeOf(static_cast<size_t>(channels), 64);
     auto defaultVolume = [&](int ins) {
-        return ins >= 1 && ins <= static_cast<int>(m.instruments.size()) ? m.instruments[static_cast<size_t>(ins - 1)].volume
-                                                                          : 64;
+        const bool known = ins >= 1 && ins <= static_cast<int>(m.instruments.size());
+        return known ? m.instruments[static_cast<size_t>(ins - 1)].volume : 64;
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const xm::Pattern& p = m.patterns[static_cast<size_t>(rows[i].pattern)];
@@ -121,6 +121,7 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
     std::vector<std::set<int>> instruments(static_cast<size_t>(barCount));
     std::vector<double> seconds(static_cast<size_t>(barCount));
     std::map<int, int> exactCount;
+    std::set<int> notesSeen;
     int exactRepeats = 0, notesRepeats = 0;
     std::set<int> leadVolumes;
     int notes = 0, withVolume = 0;
@@ -143,7 +144,7 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
                 if (c.volume >= 0x10 && c.volume <= 0x50) ++withVolume;
                 if (h.instrument == out.lead) leadVolumes.insert(h.volume);
                 if (isDrum(h.instrument)) {
-                    const std::string hit = std::string(1, static_cast<char>(r)) + key(c) + static_cast<char>(h.instrument);
+                    const std::string hit = static_cast<char>(r) + key(c) + static_cast<char>(h.instrument);
                     drumText += hit;
                     drumAlone[h.instrument] += hit;
                 }
@@ -151,18 +152,18 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
         }
         const size_t i = static_cast<size_t>(b);
         const long first = static_cast<long>(b) * barRows, next = first + barRows;
-        const double end = next < static_cast<long>(rows.size())
-                               ? rows[static_cast<size_t>(next)].seconds
-                               : rows.back().seconds + (rows.size() > 1 ? rows.back().seconds - rows[rows.size() - 2].seconds : 0);
+        // The last bar ends a row after its last row starts (as long as the
+        // row before it).
+        const double lastRow = rows.size() > 1 ? rows.back().seconds - rows[rows.size() - 2].seconds : 0;
+        const double end =
+            next < static_cast<long>(rows.size()) ? rows[static_cast<size_t>(next)].seconds : rows.back().seconds + lastRow;
         seconds[i] = end - rows[static_cast<size_t>(first)].seconds;
         exact[i] = exactIds(all);
         notesOnly[i] = notesIds(noteText);
         if (!sounding[i]) continue;
         ++out.bars;
         if (exactCount[exact[i]]++) ++exactRepeats;
-        bool notesSeen = false;
-        for (int e = 0; e < b && !notesSeen; ++e) notesSeen = sounding[static_cast<size_t>(e)] && notesOnly[static_cast<size_t>(e)] == notesOnly[i];
-        if (notesSeen) ++notesRepeats;
+        if (!notesSeen.insert(notesOnly[i]).second) ++notesRepeats;
         if (!drumText.empty()) {
             ++out.drumBars;
             drumIds(drumText);
@@ -219,7 +220,8 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
             ++count[ids(text)];
         }
         const int distinct = static_cast<int>(ids.seen.size());
-        if (phase == 0 || static_cast<long>(distinct) * out.leadPhrases < static_cast<long>(out.leadDistinct) * phrases) {
+        const bool fewer = static_cast<long>(distinct) * out.leadPhrases < static_cast<long>(out.leadDistinct) * phrases;
+        if (phase == 0 || fewer) {
             out.leadPhrases = phrases;
             out.leadDistinct = distinct;
             out.leadCommonest = 0;
@@ -237,7 +239,10 @@ Repetition repetition(const xm::ReadModule& m, const std::vector<PlayedRow>& row
     const long lastBar = static_cast<long>(sounding.rend() - std::find(sounding.rbegin(), sounding.rend(), true)) - 1;
     for (int b = static_cast<int>(firstBar); b + window <= lastBar + 1; ++b) {
         std::set<int> heardHere;
-        for (int k = b; k < b + window; ++k) heardHere.insert(instruments[static_cast<size_t>(k)].begin(), instruments[static_cast<size_t>(k)].end());
+        for (int k = b; k < b + window; ++k) {
+            const std::set<int>& bar = instruments[static_cast<size_t>(k)];
+            heardHere.insert(bar.begin(), bar.end());
+        }
         const int n = static_cast<int>(heardHere.size());
         if (!any || n < out.fewestInstruments) out.fewestInstruments = n, out.fewestAt = b;
         any = true;

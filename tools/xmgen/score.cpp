@@ -130,7 +130,8 @@ void Score::declick(const std::vector<int>& channels, int reach)
         for (int row = 0; row < kEnd; ++row) {
             const xm::Cell& c = at(ch, row);
             if (!isNote(c)) continue;
-            if (row > 0 && !glides(c) && (reach >= kEnd || row - last <= reach)) fadeOut(ch, row, loudest, row - last >= kBeat ? 2 : 1);
+            const bool near = reach >= kEnd || row - last <= reach;
+            if (row > 0 && !glides(c) && near) fadeOut(ch, row, loudest, row - last >= kBeat ? 2 : 1);
             last = row;
         }
     }
@@ -150,10 +151,10 @@ int Score::conduct()
 
 void Score::settleVolumes(std::vector<xm::Instrument>& instruments)
 {
+    auto struck = [&](const xm::Cell& c) { return isNote(c) && c.instrument >= 1 && c.instrument <= instruments.size(); };
     std::vector<std::vector<int>> count(instruments.size() + 1, std::vector<int>(65, 0));
     for (const xm::Cell& c : grid)
-        if (isNote(c) && c.instrument >= 1 && c.instrument <= instruments.size() && c.volume >= 0x10 && c.volume <= 0x50)
-            ++count[c.instrument][c.volume - 0x10];
+        if (struck(c) && c.volume >= 0x10 && c.volume <= 0x50) ++count[c.instrument][c.volume - 0x10];
     for (size_t i = 1; i <= instruments.size(); ++i) {
         // The commonest volume, the louder one on a tie.
         int best = 64;
@@ -162,9 +163,7 @@ void Score::settleVolumes(std::vector<xm::Instrument>& instruments)
         instruments[i - 1].sample.volume = static_cast<uint8_t>(best);
     }
     for (xm::Cell& c : grid)
-        if (isNote(c) && c.instrument >= 1 && c.instrument <= instruments.size() &&
-            c.volume == xm::setVolume(instruments[c.instrument - 1].sample.volume))
-            c.volume = 0;
+        if (struck(c) && c.volume == xm::setVolume(instruments[c.instrument - 1].sample.volume)) c.volume = 0;
 }
 
 void Score::cut(const std::vector<int>& lengths, xm::Module& m) const

@@ -228,7 +228,8 @@ void mainTheme(Score& s)
     // lead a third below, the glockenspiel sparkles above it.
     for (size_t i = 2; i < kThemeA.size(); ++i) {
         const int at = a2 + static_cast<int>(i) * 2 * kBar;
-        phrase(s, {kPluckCh, kPluck, 30}, at, harmonyLine(at, kThemeA[i], chordsA2), {true, 0, 0, false, pan::kHarmony});
+        phrase(s, {kPluckCh, kPluck, 30}, at, harmonyLine(at, kThemeA[i], chordsA2),
+               {true, 0, 0, false, pan::kHarmony});
     }
     bells(s, bar(kMain, 21), 22,
           "F#6/4 B6/4 D7/4 B6/4 G6/4 B6/4 D7/4 B6/4 "

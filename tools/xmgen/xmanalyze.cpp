@@ -180,7 +180,8 @@ void printRepetition(const xm::ReadModule& m, const analysis::Render& r, const O
     for (const std::string& d : o.drums) ro.drums.push_back(instrumentNumber(m, d));
     const analysis::Repetition x = analysis::repetition(m, analysis::playedRows(m, r), ro);
     auto name = [&](int n) {
-        return n >= 1 && n <= static_cast<int>(m.instruments.size()) ? "\"" + m.instruments[n - 1].name + "\"" : std::string("none");
+        if (n < 1 || n > static_cast<int>(m.instruments.size())) return std::string("none");
+        return "\"" + m.instruments[static_cast<size_t>(n - 1)].name + "\"";
     };
     auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
     std::printf("repetition, in bars of %d rows: %d bars with notes; exact repeats %.0f %%, notes only %.0f %%; "
