@@ -120,18 +120,27 @@ void Score::silence(int row)
 
 void Score::declick(const std::vector<int>& channels, int reach)
 {
+    // The sections of the song: a fade takes the pace of the channel's
+    // loudest note in the section of the note it makes room for.
+    constexpr int kSections[] = {kIntro, kCubes, kMain, kOutro, kEnd};
+    auto section = [&](int row) {
+        int k = 0;
+        while (row >= kSections[k + 1]) ++k;
+        return k;
+    };
     for (int ch : channels) {
-        int loudest = 0;
+        int loudest[4] = {0, 0, 0, 0};
         for (int row = 0; row < kEnd; ++row) {
             const xm::Cell& c = at(ch, row);
-            if (isNote(c)) loudest = std::max(loudest, c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64);
+            const int volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
+            if (isNote(c)) loudest[section(row)] = std::max(loudest[section(row)], volume);
         }
         int last = -1000;  // the row of the last note on the channel
         for (int row = 0; row < kEnd; ++row) {
             const xm::Cell& c = at(ch, row);
             if (!isNote(c)) continue;
             const bool near = reach >= kEnd || row - last <= reach;
-            if (row > 0 && !glides(c) && near) fadeOut(ch, row, loudest, row - last >= kBeat ? 2 : 1);
+            if (row > 0 && !glides(c) && near) fadeOut(ch, row, loudest[section(row)], row - last >= kBeat ? 2 : 1);
             last = row;
         }
     }

@@ -49,8 +49,8 @@ public:
     // before first fades out whatever the channel still plays (that note, or
     // its release): over the row before, or the two rows before when the
     // old note lasted a beat or more, at the pace that silences the
-    // channel's loudest note, so that the same notes get the same fades
-    // wherever they come. libmikmod cross-fades a struck voice from its last value, and
+    // channel's loudest note in the section, so that the same notes get the
+    // same fades wherever they come in it. libmikmod cross-fades a struck voice from its last value, and
     // ramps any large change of volume, over about 1.5 ms; but when that
     // ramp straddles the end of a mixing chunk (1024 frames) the rest of it
     // is skipped: a step of up to the old note's whole amplitude. Fading
