@@ -18,8 +18,9 @@
 # it; only `deb` runs CPack. The rules belong to the install component
 # "lindoria", the only one CPack packs.
 
-# The package holds all three programs and the generated data.
-if(WIN32 OR NOT LINDORIA_LAUNCHER OR NOT TARGET demo-capture OR NOT TARGET texgen-icon)
+# The package holds all three programs (the launcher's, the direct one and the
+# capture tool), the generated data and the icon drawn by texgen-icon.
+if(WIN32 OR NOT LINDORIA_LAUNCHER OR NOT LINDORIA_DATA OR NOT LINDORIA_CAPTURE)
   return()
 endif()
 
