@@ -143,7 +143,11 @@ install(DIRECTORY ${packaging_out}/man/ DESTINATION share/man COMPONENT lindoria
 install(FILES ${packaging_src}/copyright ${packaging_out}/doc/changelog.gz DESTINATION share/doc/lindoria
         COMPONENT lindoria)
 
-# The package. Its dependencies are read from the programs by dpkg-shlibdeps;
+# The package. Its library dependencies are read from the programs by
+# dpkg-shlibdeps, with one named: the programs are built for SDL 1.2 as
+# sdl12-compat gives it (scaled full screen, the SDL12COMPAT_* defaults), and
+# apt would satisfy the computed libsdl1.2debian with classic SDL 1.2, so the
+# package asks for sdl12-compat's libsdl1.2debian, libsdl1.2-compat-shim.
 # ffmpeg is only started by lindoria-capture for videos, so it is recommended.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lindoria)
@@ -169,6 +173,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libsdl1.2-compat-shim)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_SOURCE_GENERATOR TXZ)

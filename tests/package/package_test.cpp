@@ -147,6 +147,16 @@ TEST(Package, NameAndControlFieldsFollowTheProject)
     for (const char* library : {"libsdl1.2debian (>=", "libsdl-mixer1.2 (>=", "libpng16-16 (>=", "libgtk2.0-0 (>=",
                                 "libcairo2 (>=", "libc6 (>="})
         EXPECT_NE(fields["Depends"].find(library), std::string::npos) << library << " in " << fields["Depends"];
+    // Named: the SDL 1.2 the programs are built for, sdl12-compat's
+    // libsdl1.2debian, not classic SDL 1.2, which also satisfies the above.
+    std::set<std::string> depends;
+    std::istringstream in(fields["Depends"]);
+    for (std::string entry; std::getline(in, entry, ',');) {
+        entry.erase(0, entry.find_first_not_of(" \n"));
+        entry.erase(entry.find_last_not_of(" \n") + 1);
+        depends.insert(entry);
+    }
+    EXPECT_EQ(depends.count("libsdl1.2-compat-shim"), 1u) << fields["Depends"];
     // Started, not linked, by lindoria-capture for videos.
     EXPECT_EQ(fields["Recommends"], "ffmpeg\n");
 
