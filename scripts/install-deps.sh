@@ -5,14 +5,19 @@
 #
 #   bash scripts/install-deps.sh             every set (what the tests need)
 #   bash scripts/install-deps.sh demo        only building and playing the demo
+#                                            (scripts/demo.sh)
 #   bash scripts/install-deps.sh demo web    several sets
 #
 # Sets:
 #   demo     compiler, CMake, the demo's libraries, the picture and music
 #            generators' libraries and fonts
-#   test     test and benchmark libraries, the music checkers, the capture
-#            tool's ffmpeg, the virtual X server and the tools the tests use
-#   package  the Debian package: shlibs dependencies, checks, manual pages
+#   capture  the capture tool (LINDORIA_CAPTURE): libmikmod renders its music,
+#            ffmpeg encodes its videos; also the music analysis' libmikmod
+#   test     test and benchmark libraries, the music analysis' FFTW, the music
+#            checkers, the virtual X server, the package's checks, a fresh
+#            Debian root for its test, and the other tools the tests use
+#   package  the Debian package (which holds the capture tool: with the
+#            capture set): shlibs dependencies, manual pages
 #   web      the browser build (emscripten, stb_image) and its headless
 #            browser, with npm's packages of web/package-lock.json
 #   windows  the Windows build: MinGW-w64
@@ -24,12 +29,14 @@ set_demo=(
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
 )
+set_capture=(libmikmod-dev ffmpeg)
 set_test=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libmikmod-dev libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev ffmpeg
+  libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
+  lintian desktop-file-utils debootstrap
 )
-set_package=(dpkg-dev lintian desktop-file-utils help2man)
+set_package=(dpkg-dev help2man)
 # stb_image is the browser build's PNG reader; its tests run natively too.
 set_web=(emscripten chromium libstb-dev)
 set_windows=(g++-mingw-w64-x86-64)
@@ -40,13 +47,15 @@ packages=()
 web=0
 for s in "${sets[@]}"; do
   case "$s" in
-    all) packages+=("${set_demo[@]}" "${set_test[@]}" "${set_package[@]}" "${set_web[@]}" "${set_windows[@]}"); web=1 ;;
+    all) packages+=("${set_demo[@]}" "${set_capture[@]}" "${set_test[@]}" "${set_package[@]}" "${set_web[@]}"
+                    "${set_windows[@]}"); web=1 ;;
     demo) packages+=("${set_demo[@]}") ;;
+    capture) packages+=("${set_capture[@]}") ;;
     test) packages+=("${set_test[@]}") ;;
     package) packages+=("${set_package[@]}") ;;
     web) packages+=("${set_web[@]}"); web=1 ;;
     windows) packages+=("${set_windows[@]}") ;;
-    *) echo "install-deps.sh: no set named '$s' (demo, test, package, web, windows, all)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: no set named '$s' (demo, capture, test, package, web, windows, all)" >&2; exit 2 ;;
   esac
 done
 # Node.js and npm, unless the machine has them already (emscripten needs node).

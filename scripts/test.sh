@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the normal build (build/), the browser build (build-web/, from the
-#      pictures and music of build/), and the whole ctest suite, the browser
-#      test included;
+#   1. the normal build (build/, with every part: the tests, the benchmarks,
+#      the capture tool and the music analysis, whatever scripts/demo.sh left
+#      off), the browser build (build-web/, from the pictures and music of
+#      build/), and the ctest suite, the browser test included; the tests on
+#      a fresh Debian 12 root (label "fresh-root") are left to CI (.ci/run);
 #   2. the sanitizer build (build-asan/, AddressSanitizer and
 #      UndefinedBehaviorSanitizer) and the suites labelled "sanitize".
 set -euo pipefail
@@ -10,11 +12,12 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 bash scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLINDORIA_TESTS=ON -DLINDORIA_BENCH=ON -DLINDORIA_CAPTURE=ON \
+  -DLINDORIA_MUSIC_ANALYSIS=ON >/dev/null
 cmake --build build -j"$jobs"
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
-LINDORIA_REQUIRE_WEB_BUILD=1 ctest --test-dir build --output-on-failure -j"$jobs"
+LINDORIA_REQUIRE_WEB_BUILD=1 ctest --test-dir build --output-on-failure -j"$jobs" -LE fresh-root
 
 # The demo keeps its pictures and surfaces until the process ends by design,
 # so leak reports would be noise: AddressSanitizer checks memory access only.
