@@ -194,11 +194,10 @@ void cubes(Score& s)
 // The dance and the street parade, 38.5-89.5 s.
 //   bars 1-8    theme A (the dancers round the pole): the hook four times
 //               (the third time turned), the whole band, the lead's echo
-//   bars 9-12   the breakdown as the truck comes: theme B over kick, bass,
-//               pad and lead alone
-//   bars 13-16  the band back in, with plucks; a tom fill as the banners
-//               leave
-//   bars 17-24  theme A again, bar for bar: the first four bars as they
+//   bars 9-16   the breakdown as the truck comes: theme B over kick, bass,
+//               pad and lead alone, bars 13-14 playing bars 9-10 again; a
+//               tom fill as the banners leave
+//   bars 17-24  theme A again, bar for bar: the first six bars as they
 //               were, then the plucked strings doubling the lead a third
 //               below and glockenspiel sparkles above it
 //   bars 25-28  the finale, everything at once, slowing into the outro
