@@ -1,7 +1,9 @@
 // What holds the arrangement together, read from the module the build made:
 // the lead's two-bar hook comes back through the main theme, is foretold
 // before it and recalled in the ending; the second statement of the theme
-// restates the first bar for bar with two parts added; each section's
+// restates the first bar for bar with two parts added in its last phrase;
+// the second theme's first phrase and the ending's four bars come back
+// with every part the same; each section's
 // drums keep one groove and vary only on the bars that lead into a new
 // phrase; the breakdown thins out, the build-up adds one instrument at a
 // time and the last statement brings everything back; the lead is accented
@@ -194,12 +196,47 @@ TEST(Arrangement, TheThemesSecondStatementRestatesTheFirstBarForBarWithTwoPartsA
     for (int n = 1; n <= 8; ++n) {
         for (int ch = 0; ch < s.module.channels; ++ch) {
             if (s.bar(song::bar(song::kMain, n), ch) == s.bar(song::bar(song::kMain, 16 + n), ch)) continue;
-            EXPECT_GE(n, 5) << "bar " << n << " of the theme's first half, " << part(ch);
+            EXPECT_GE(n, 7) << "bar " << n << " before the theme's last phrase, " << part(ch);
             changed.insert(part(ch));
             EXPECT_FALSE(s.plays(song::bar(song::kMain, n), ch)) << part(ch) << " changed rather than added";
         }
     }
     EXPECT_EQ(changed, (std::set<std::string>{"plucks", "glockenspiel"}));
+}
+
+// Whole bars written again, every channel cell for cell: the second
+// theme's first phrase (over the same chords), and the ending's four bars
+// (but for the first bar of the ending's repeat, which follows other music:
+// it has the same notes, the crash that opens the ending and the pad's
+// first chord, voiced after the same chord, aside).
+TEST(Arrangement, PhrasesComeBackWithEveryPartTheSame)
+{
+    const Song& s = theSong();
+    struct Repeat {
+        const char* name;
+        int first, again, bars;
+    };
+    const Repeat repeats[] = {
+        {"the second theme's first phrase", song::bar(song::kMain, 9), song::bar(song::kMain, 13), 2},
+        {"the ending's four bars", song::kOutro, song::bar(song::kOutro, 5), 4},
+    };
+    for (const Repeat& r : repeats) {
+        for (int n = 0; n < r.bars; ++n) {
+            for (int ch = 0; ch < s.module.channels; ++ch) {
+                const bool opening = r.first == song::kOutro && n == 0;
+                const bool pad = ch >= song::kPadCh && ch < song::kStabCh;
+                if (opening && (ch == song::kCrashCh || pad)) continue;
+                if (opening) {
+                    EXPECT_EQ(s.notes(r.first, kBar, {ch}), s.notes(r.again, kBar, {ch})) << r.name << ", " << part(ch);
+                    continue;
+                }
+                EXPECT_EQ(s.bar(r.first + n * kBar, ch), s.bar(r.again + n * kBar, ch))
+                    << r.name << ", bar " << n + 1 << ", " << part(ch);
+            }
+        }
+    }
+    EXPECT_TRUE(s.plays(song::kOutro, song::kCrashCh));
+    EXPECT_FALSE(s.plays(song::bar(song::kOutro, 5), song::kCrashCh));
 }
 
 // Each section's drums: one bar repeated exactly; any other bar comes only
@@ -251,8 +288,9 @@ TEST(Arrangement, TheSectionsBreatheAndTheLastStatementBringsEverythingBack)
         return s.instruments(song::bar(section, from), (to - from + 1) * kBar);
     };
 
-    // The breakdown: the beat, the bass and a few voices.
-    const std::set<int> breakdown = bars(song::kMain, 9, 12);
+    // The breakdown: the beat, the bass and a few voices, all through the
+    // second theme until its tom fill.
+    const std::set<int> breakdown = bars(song::kMain, 9, 15);
     EXPECT_GE(breakdown.size(), 3u);
     EXPECT_LE(breakdown.size(), 5u);
     EXPECT_TRUE(breakdown.count(song::kKick) && breakdown.count(song::kBass));

@@ -78,28 +78,28 @@ const std::string kBackbeat = "....x.......x...";
 const std::string kGhosts = "......g.......g.";
 const std::string kHats = "c.o.c.o.c.o.c.oc";
 const std::string kTambA = "t.ttt.ttt.ttt.tt";
-const std::string kTambB = "tTttTtttTtttTttt";
+
+// A snare roll over the last two beats of the bar at `at`.
+void snareFill(Score& s, int at) { roll(s, at + 8, 8, 1, 30, 52); }
 
 // The main theme's drums under one statement of theme A (eight bars): one
-// groove, the hats opening up a little on bar 4, a fill into what follows
-// on bar 8.
+// groove, a fill into what follows on bar 8, its snare roll the tom fill's.
 void themeDrums(Score& s, int at)
 {
     crash(s, at, 40);
     drums(s, kKickCh, at, 8 * kBar, groove(8, kFour, "x...x...x..xx...", 8), {kKickHit});
     drums(s, kClapCh, at, 8 * kBar, groove(8, kBackbeat, "....x.......x.xx", 8), {kClapHit});
     drums(s, kSnareCh, at, 8 * kBar, groove(8, kGhosts, "......g.........", 8), {kGhost}, 1);
-    roll(s, at + 7 * kBar + 12, kBeat, 1, 28, 44);
-    drums(s, kHatCh, at, 8 * kBar, {kHats, kHats, kHats, "c.o.c.o.c.o.ccoc", kHats, kHats, kHats, "c.o.c.o.c.ocooco"},
-          {kClosed, kOpen}, 1);
+    snareFill(s, at + 7 * kBar);
+    drums(s, kHatCh, at, 8 * kBar, groove(8, kHats, "c.o.c.o.c.ocooco", 8), {kClosed, kOpen}, 1);
     drums(s, kPercCh, at, 8 * kBar, groove(8, kTambA, "t.ttt.ttt.tTtTtT", 8), {kTamb, kTambAccent}, 1);
 }
 
-// A tom run with a snare roll over the last two beats of the bar at `at`.
+// A tom run with the snare roll under it.
 void tomFill(Score& s, int at)
 {
     toms(s, at + 8, 44, "A4/2 A4/2 F4/2 F4/1 D4/1 ");
-    roll(s, at + 8, 8, 1, 30, 52);
+    snareFill(s, at);
 }
 
 }  // namespace
@@ -194,24 +194,21 @@ void cubes(Score& s)
 // The dance and the street parade, 38.5-89.5 s.
 //   bars 1-8    theme A (the dancers round the pole): the hook four times
 //               (the third time turned), the whole band, the lead's echo
-//   bars 9-12   the breakdown as the truck comes: theme B over kick, bass,
-//               pad and lead alone
-//   bars 13-16  the band back in, with plucks; a tom fill as the banners
-//               leave
-//   bars 17-24  theme A again, bar for bar: the first four bars as they
+//   bars 9-16   the breakdown as the truck comes: theme B over kick, bass,
+//               pad and lead alone, bars 13-14 playing bars 9-10 again; a
+//               tom fill as the banners leave
+//   bars 17-24  theme A again, bar for bar: the first six bars as they
 //               were, then the plucked strings doubling the lead a third
 //               below and glockenspiel sparkles above it
 //   bars 25-28  the finale, everything at once, slowing into the outro
 void mainTheme(Score& s)
 {
-    const int a1 = bar(kMain, 1), b = bar(kMain, 9), band = bar(kMain, 13), a2 = bar(kMain, 17),
-              finale = bar(kMain, 25);
+    const int a1 = bar(kMain, 1), b = bar(kMain, 9), a2 = bar(kMain, 17), finale = bar(kMain, 25);
     const auto themeA = "D G A D Bm G A D:4 A7:4 D:8";
     const auto chordsA1 = progression(a1, themeA);
     const auto chordsB = progression(b, "G A F#m Bm G A D A7");
     const auto chordsA2 = progression(a2, themeA);
     const auto chordsEnd = progression(finale, "G A Bm:8 G:8 Em7:8 A7:8");
-    const std::vector<Span> bandB(chordsB.begin() + 4, chordsB.end());
 
     // Theme A, the same both times but for the lead's second voice and the
     // glockenspiel.
@@ -224,30 +221,20 @@ void mainTheme(Score& s)
     }
     echoes(s, a1, kThemeA);
     echoes(s, a2, kThemeA);
-    // The second half of the restatement: the plucked strings double the
-    // lead a third below, the glockenspiel sparkles above it.
-    for (size_t i = 2; i < kThemeA.size(); ++i) {
-        const int at = a2 + static_cast<int>(i) * 2 * kBar;
-        phrase(s, {kPluckCh, kPluck, 30}, at, harmonyLine(at, kThemeA[i], chordsA2),
-               {true, 0, 0, false, pan::kHarmony});
-    }
-    bells(s, bar(kMain, 21), 22,
-          "F#6/4 B6/4 D7/4 B6/4 G6/4 B6/4 D7/4 B6/4 "
-          "E6/4 A6/4 C#7/4 A6/4 D7/16",
+    // The restatement's last phrase: the plucked strings double the lead a
+    // third below, the glockenspiel sparkles above it.
+    const int lastPhrase = bar(kMain, 23);
+    phrase(s, {kPluckCh, kPluck, 30}, lastPhrase, harmonyLine(lastPhrase, kThemeA[3], chordsA2),
+           {true, 0, 0, false, pan::kHarmony});
+    bells(s, lastPhrase, 22, "E6/4 A6/4 C#7/4 A6/4 D7/16",
           {kLeadCh, kLeadCh + 1, kLead2Ch, kLead2Ch + 1, kPluckCh, kPluckCh + 1});
 
-    // Theme B: the breakdown (kick, bass, pad, lead), then the band.
-    drums(s, kKickCh, b, 8 * kBar, groove(8, kFour, "x...x...x...x.x.", 4), {kKickHit});
-    crash(s, band, 40);
-    drums(s, kClapCh, band, 4 * kBar, groove(4, kBackbeat, "....x.......x.xx"), {kClapHit});
-    drums(s, kSnareCh, band, 4 * kBar, groove(4, kGhosts, "......g........."), {kGhost}, 1);
-    drums(s, kHatCh, band, 4 * kBar, groove(4, kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
-    drums(s, kPercCh, band, 4 * kBar, groove(4, kTambB, "tTttTtttTtttTtTT"), {kTamb, kTambAccent}, 1);
+    // Theme B: the breakdown (kick, bass, pad, lead) all through, its first
+    // phrase coming back with the same chords, the tom fill at its end.
+    drums(s, kKickCh, b, 8 * kBar, groove(8, kFour, "x...x...x..xx..."), {kKickHit});
     tomFill(s, bar(kMain, 16));
     bassLine(s, chordsB, "R.O.F.O.R.O.F.O.", 56, 54);
     pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
-    stabs(s, bandB, "..x...X...x...X.", 16, pitch("F#4"), pitch("E5"));
-    arpeggio(s, bandB, band, a2, "0212", 2, pitch("A4"), [](int) { return 24; });
     phrases(s, kLeadVoice, b, kThemeB);
     echoes(s, b, kThemeB);
 
@@ -272,16 +259,16 @@ void mainTheme(Score& s)
 }
 
 // ---------------------------------------------------------------------------
-// End and credits, 89.5-118.6 s: the theme once more, softly: the hook
-// twice on the lead with its echo, then the glockenspiel as a music box
-// takes the rest of the theme, over pads and a half-time kick and shaker;
-// then the drums rest, and the glockenspiel alone sings a warm cadence with
+// End and credits, 89.5-118.6 s: the theme once more, softly: the
+// glockenspiel as a music box plays the hook twice over the theme's first
+// four chords, and the same four bars again, over pads, the bass and a
+// half-time kick and shaker; then the drums rest, and the glockenspiel alone sings a warm cadence with
 // the minor fourth (Gm) over the pad and the bass, and a last D major chord
 // that rings out while the credits finish.
 void outro(Score& s)
 {
     const int last = bar(kOutro, 13);
-    const auto chords = progression(kOutro, "D G A D Bm G A D:4 A7:4 D:8 G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
+    const auto chords = progression(kOutro, "D G A D D G A D G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
 
     crash(s, kOutro, 40);
     drums(s, kKickCh, kOutro, 8 * kBar, groove(8, "x.......x.......", "x.......x.....x."), {kSoftKick});
@@ -298,11 +285,8 @@ void outro(Score& s)
     // the end.
     pads(s, chords, {19}, pitch("A3"), pitch("A4"));
 
-    phrases(s, {kLeadCh, kLead, 28}, kOutro, {kThemeA[0], kThemeA[1]});
-    echoes(s, kOutro, {kThemeA[0], kThemeA[1]}, 28);
-    for (int ch : {int(kLeadCh), kLeadCh + 1}) s.off(ch, bar(kOutro, 5) - 1);
-    bells(s, bar(kOutro, 5), 28,
-          kThemeA[2] + kThemeA[3] +
+    bells(s, kOutro, 28,
+          kHook + kHook + kHook + kHook +
           "D6/6 B5/2 G5/8 "
           "D6/6 Bb5/2 G5/8 "
           "A5/8 F#5/8 "
