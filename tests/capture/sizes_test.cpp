@@ -97,7 +97,7 @@ TEST_F(CaptureTest, VideosForSharingCarryTheirSizeBt709ColoursAacAndTheIndexFirs
     const struct {
         const char* size;
         bool music;
-    } cases[] = {{"1920x1080", true}, {"3840x2160", false}};
+    } cases[] = {{"1920x1080", true}, {"3840x2160", false}, {"1920x1440", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const std::string video = tmp.file(std::string(c.size) + ".mp4");
@@ -132,20 +132,26 @@ TEST_F(CaptureTest, VideosForSharingCarryTheirSizeBt709ColoursAacAndTheIndexFirs
     }
 
     // The pictures are the scaled frames, within what the lossy encoding
-    // changes, and their colours come back as they went in.
-    const std::string still = tmp.file("still.png");
-    const ChildResult at = capture({"--quiet", "--fps", "25", "--data", data(), "--size", "1920x1080", "--at",
-                                    timeOfFrame(20, fps), "-o", still},
-                                   fixture::patternScenes(kLengths));
-    ASSERT_EQ(at.status, 0) << at.out;
-    const fixture::Picture expected = fixture::readPng(still);
-    const fixture::Picture got = fixture::decodeFrame(tmp.file("1920x1080.mp4"), 20, 1920, 1080);
-    ASSERT_EQ(got.pixels.size(), expected.pixels.size());
-    double difference = 0;
-    for (size_t i = 0; i < got.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            difference += std::abs(int((got.pixels[i] >> shift) & 0xFF) - int((expected.pixels[i] >> shift) & 0xFF));
-    EXPECT_LT(difference / (got.pixels.size() * 3), 1.0) << "mean difference per channel";
+    // changes, and their colours come back as they went in: ffmpeg scales the
+    // frames by 2, 4 and (odd) 3 as the stills are scaled here.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string still = tmp.file(std::string("still-") + c.size + ".png");
+        const ChildResult at = capture({"--quiet", "--fps", "25", "--data", data(), "--size", c.size, "--at",
+                                        timeOfFrame(20, fps), "-o", still},
+                                       fixture::patternScenes(kLengths));
+        ASSERT_EQ(at.status, 0) << at.out;
+        const fixture::Picture expected = fixture::readPng(still);
+        ASSERT_TRUE(expected.ok());
+        const fixture::Picture got =
+            fixture::decodeFrame(tmp.file(std::string(c.size) + ".mp4"), 20, expected.w, expected.h);
+        ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+        double difference = 0;
+        for (size_t i = 0; i < got.pixels.size(); ++i)
+            for (int shift : {0, 8, 16})
+                difference += std::abs(int((got.pixels[i] >> shift) & 0xFF) - int((expected.pixels[i] >> shift) & 0xFF));
+        EXPECT_LT(difference / (got.pixels.size() * 3), 1.0) << "mean difference per channel";
+    }
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
         return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
     case Mode::Null: sink = std::make_unique<NullSink>(); break;
     }
-    if (o.width == kFrameWidth && o.height == kFrameHeight) return sink;
+    // The video scales its frames in ffmpeg.
+    if (o.mode == Mode::Video || (o.width == kFrameWidth && o.height == kFrameHeight)) return sink;
     return std::make_unique<ScaledSink>(std::move(sink), o.width, o.height);
 }
 
