@@ -1,6 +1,6 @@
-// Failures half way: a full disk at every kind of output, and a fatal error
-// while ffmpeg encodes; one "Error:" line, status 1, and what was there before
-// is what is left.
+// Failures half way: a full disk at every kind of output, a fatal error while
+// ffmpeg encodes, an ffmpeg that ends early; one "Error:" line, status 1, and
+// what was there before is what is left.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fixture.h"
@@ -93,19 +94,29 @@ TEST_F(CaptureTest, AFullDiskEndsWithOneErrorAndLeavesOnlyWhatWasThere)
         std::vector<std::string> args;
         long room;            // bytes left free
         const char* message;  // after "Error: "
+        std::vector<std::string> earlier = {};  // files of an earlier capture on the disk
     } cases[] = {
         {"PNG frames", {"--frames", disk + "/frames"}, 12 * 1024, "cannot write a frame: "},
+        {"PNG frames over earlier ones", {"--frames", disk + "/old-frames"}, 12 * 1024, "cannot write a frame: ",
+         {"old-frames/frame-000000.png", "old-frames/frame-000001.png", "old-frames/frame-000002.png"}},
         {"stills", {"--at", "0", "--at", "0.4", "--at", "0.8", "--at", "1.0", "-o", disk + "/stills"}, 12 * 1024,
          "cannot write the picture: "},
-        {"one still", {"--at", "0.5", "-o", disk + "/still.png"}, 4 * 1024, "cannot write the picture: "},
+        {"stills over earlier ones", {"--at", "0", "--at", "0.4", "--at", "0.8", "--at", "1.0", "-o", disk + "/old-stills"},
+         12 * 1024, "cannot write the picture: ", {"old-stills/at-0.000s.png", "old-stills/at-0.400s.png"}},
+        {"one still", {"--at", "0.5", "-o", disk + "/still.png"}, 4 * 1024, "cannot write the picture: ", {"still.png"}},
         {"contact sheet", {"--contact-sheet", disk + "/sheet.png", "--every", "0.1"}, 12 * 1024,
-         "cannot write the contact sheet: "},
-        {"video, encoding the frames", video, 4 * 1024, "ffmpeg failed while encoding the video: "},
-        {"video, adding the music", video, videoBytes / 2, "ffmpeg failed while adding the music: "},
-        {"video, finishing", video, videoBytes, "ffmpeg failed while adding the music: "},
+         "cannot write the contact sheet: ", {"sheet.png"}},
+        {"video, encoding the frames", video, 4 * 1024, "ffmpeg failed while encoding the video: ", {"v.mp4"}},
+        {"video, adding the music", video, videoBytes / 2, "ffmpeg failed while adding the music: ", {"v.mp4"}},
+        {"video, finishing", video, videoBytes, "ffmpeg failed while adding the music: ", {"v.mp4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const std::string& file : c.earlier) {
+            const std::string path = disk + "/" + file;
+            mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+            tmp.write("disk/" + file, "earlier " + file);
+        }
         std::remove((disk + "/ballast").c_str());
         fillDisk(disk + "/ballast", c.room);
         const std::string before = treeOf(disk);
@@ -140,6 +151,60 @@ TEST_F(CaptureTest, FatalErrorWhileEncodingStopsFfmpegAndRemovesThePartialVideo)
     for (const std::string& pid : listDir("/proc")) {
         const std::string cmdline = testsupport::readFile("/proc/" + pid + "/cmdline");
         EXPECT_EQ(cmdline.find(tmp.file("out/v.mp4")), std::string::npos) << cmdline;
+    }
+}
+
+// A stand-in for ffmpeg on the PATH that, at the step $END names (encode or
+// mux), ends at once without reading, as $HOW says: with that exit status, or
+// killed. Otherwise it reads everything and writes its last argument.
+const char* const kEndingFfmpeg = R"(#!/bin/sh
+for last; do :; done
+case " $* " in *" rawvideo "*) step=encode ;; *) step=mux ;; esac
+if [ "$step" = "$END" ]; then
+  if [ "$HOW" = kill ]; then kill -KILL $$; fi
+  exit "$HOW"
+fi
+cat > /dev/null
+echo made by a stand-in > "$last"
+)";
+
+TEST_F(CaptureTest, AnFfmpegThatEndsEarlyIsNamedWithHowItEnded)
+{
+    mkdir(tmp.file("bin").c_str(), 0755);
+    tmp.write("bin/ffmpeg", kEndingFfmpeg);
+    chmod(tmp.file("bin/ffmpeg").c_str(), 0755);
+    const std::string path = tmp.file("bin") + ":" + std::getenv("PATH");
+    mkdir(tmp.file("out").c_str(), 0755);
+    tmp.write("out/v.mp4", "an earlier video");
+    const std::string before = treeOf(tmp.file("out"));
+
+    const struct {
+        const char* step;
+        const char* how;
+        std::string message;  // after "Error: "
+    } cases[] = {
+        {"encode", "0", "ffmpeg stopped reading the frames: it ended with status 0 before it had read them all"},
+        {"encode", "3", "ffmpeg stopped reading the frames: it ended with status 3 (its messages are above)"},
+        {"encode", "kill", "ffmpeg stopped reading the frames: it was ended by signal 9 (Killed)"},
+        {"mux", "0", "ffmpeg stopped reading the music: it ended with status 0 before it had read them all"},
+        {"mux", "3", "ffmpeg stopped reading the music: it ended with status 3 (its messages are above)"},
+        {"mux", "kill", "ffmpeg stopped reading the music: it was ended by signal 9 (Killed)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.how);
+        // 8 s: more frames and more music than a pipe holds, so the capture
+        // is still writing when ffmpeg has gone.
+        const ChildResult r = testsupport::runInChild([&] {
+            setenv("PATH", path.c_str(), 1);
+            setenv("END", c.step, 1);
+            setenv("HOW", c.how, 1);
+            capture::runCapture({"--quiet", "--fps", "25", "--data", data(), "-o", tmp.file("out/v.mp4")},
+                                fixture::patternScenes({8000}));
+        });
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Error: " + c.message + "\n");
+        EXPECT_EQ(treeOf(tmp.file("out")), before);
     }
 }
 

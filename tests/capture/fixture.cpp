@@ -360,7 +360,12 @@ std::string treeOf(const std::string& dir)
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const auto status = it->symlink_status(ec);
         std::string line = it->path().string().substr(dir.size()) + " " + std::to_string(int(status.type()));
-        if (status.type() == std::filesystem::file_type::regular) line += " " + std::to_string(it->file_size(ec));
+        if (status.type() == std::filesystem::file_type::regular) {
+            uint64_t hash = 0xcbf29ce484222325ULL;
+            for (char c : testsupport::readFile(it->path().string()))
+                hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+            line += " " + std::to_string(it->file_size(ec)) + " " + std::to_string(hash);
+        }
         lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());

@@ -128,8 +128,9 @@ std::string timeOfFrame(long k, int fps);
 // The names in dir that do not start with a dot.
 std::set<std::string> listDir(const std::string& dir);
 
-// Every path under dir with its kind and size, one a line, sorted: equal
-// listings mean nothing was made, removed or replaced.
+// Every path under dir with its kind, and for a file its size and a hash of
+// its bytes, one a line, sorted: equal listings mean nothing was made,
+// removed, replaced or changed.
 std::string treeOf(const std::string& dir);
 
 // The tests over scenes of our own: a small data directory in a temporary

@@ -1,14 +1,19 @@
-// Bad inputs: everything the capture can check is checked before the first
-// frame, ends with one "Error:" line and status 1, and touches nothing.
+// What the capture is given: bad inputs, each checked before the first frame,
+// end with one "Error:" line and status 1 and touch nothing; the longest file
+// names are written.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "fixture.h"
+#include "files.h"
 #include "options.h"
 #include "program.h"
 #include "testsupport.h"
@@ -17,12 +22,24 @@ using testsupport::ChildResult;
 
 namespace {
 
+using fixture::capture;
 using fixture::CaptureTest;
 using fixture::expectedSteps;
 using fixture::kLengths;
+using fixture::listDir;
 using fixture::recordingScenes;
 using fixture::timeOfFrame;
 using fixture::treeOf;
+
+// Leaves this process only the file permissions of its user: root without
+// the capabilities that pass over them is refused by mode bits as anyone is.
+void dropFileCapabilities()
+{
+    if (geteuid() != 0) return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    if (syscall(SYS_capset, &header, none) != 0) std::abort();
+}
 
 TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
 {
@@ -50,6 +67,23 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
     mkfifo(tmp.file("frames/frame-000002.png").c_str(), 0644);
     mkdir(tmp.file("stills").c_str(), 0755);
     mkdir(tmp.file("stills/at-0.100s.png").c_str(), 0755);
+    // Files of an earlier capture where the outputs go: each keeps its bytes.
+    for (const char* earlier : {"out/a.mp4", "out/x.png", "out/s.png", "out/at-0.100s.png", "frames/frame-000000.png",
+                                "frames/frame-000001.png", "stills/at-0.200s.png"})
+        tmp.write(earlier, std::string("earlier ") + earlier);
+    // Data directories that cannot be read, for a reason of each kind.
+    auto dataWith = [&](const char* dir, const char* picturesDir, const char* what) {
+        fixture::writeDataDirectory(tmp.file(dir));
+        const std::string path = tmp.file(std::string(dir) + "/textures/" + picturesDir);
+        rmdir(path.c_str());
+        if (std::string(what) == "closed") mkdir(path.c_str(), 0);
+        else symlink(path.c_str(), path.c_str());
+    };
+    dataWith("closed-pictures", "dancers", "closed");
+    dataWith("looped-pictures", "other", "loop");
+    fixture::writeDataDirectory(tmp.file("closed-data"));
+    chmod(tmp.file("closed-data").c_str(), 0);
+    symlink(tmp.file("loop").c_str(), tmp.file("loop").c_str());
 
     const long frames = static_cast<long>(expectedSteps(kLengths, 25).size());
     const std::string length = capture::formatTime(frames * 1000000LL / 25);
@@ -59,6 +93,9 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
     const std::string nowherePastTheEnd = "--at 99999.000s is past the end of the demo (" + length + ")";
     // 600 s of demo with a frame every 0.1 s in one column.
     const std::vector<long> tenMinutes = {600000};
+    // 61 frames at 60 fps: the demo ends at 1.016667 s, which the closing
+    // line writes as 1.017 s.
+    const std::vector<long> oneSecond = {1000};
 
     const struct {
         const char* what;
@@ -66,10 +103,24 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
         std::string message;                  // after "Error: "
         const char* path = "";                // PATH for the run; "" keeps it
         std::vector<long> lengths = kLengths;
+        bool asUser = false;                  // without root's power over file permissions
     } cases[] = {
         {"missing data", {"--data", tmp.file("nowhere"), "-o", tmp.file("out/a.mp4")}, "data directory not found: "},
         {"not a data directory", {"--data", tmp.file("half"), "-o", tmp.file("out/a.mp4")},
          "not a data directory of the demo: "},
+        {"data that is a file", {"--data", tmp.file("a-file"), "-o", tmp.file("out/a.mp4")},
+         "cannot read the data directory: " + tmp.file("a-file") + ": not a directory"},
+        {"data that is a loop", {"--data", tmp.file("loop"), "-o", tmp.file("out/a.mp4")},
+         "cannot read the data directory: " + tmp.file("loop") + ": a loop of symbolic links"},
+        {"pictures that are a loop", {"--data", tmp.file("looped-pictures"), "-o", tmp.file("out/a.mp4")},
+         "cannot read the data directory: " + tmp.file("looped-pictures/textures/other") +
+             ": a loop of symbolic links"},
+        {"data that cannot be read", {"--data", tmp.file("closed-data"), "-o", tmp.file("out/a.mp4")},
+         "cannot read the data directory: " + tmp.file("closed-data") + ": permission denied", "",
+         kLengths, true},
+        {"pictures that cannot be read", {"--data", tmp.file("closed-pictures"), "-o", tmp.file("out/a.mp4")},
+         "cannot read the data directory: " + tmp.file("closed-pictures/textures/dancers") + ": permission denied",
+         "", kLengths, true},
         {"no ffmpeg", {"-o", tmp.file("out/a.mp4")}, "ffmpeg not found on the PATH: install Debian's ffmpeg package",
          "empty-path"},
         {"ffmpeg that cannot run", {"-o", tmp.file("out/a.mp4")},
@@ -106,7 +157,10 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
         {"sheet too large for a picture", {"--contact-sheet", tmp.file("out/s.png"), "--every", "0.1", "--columns", "1"},
          "the contact sheet would be 184 x 876188 pixels for 6001 frames, larger than the 32767 pixels a side",
          "", tenMinutes},
-        {"bad argument", {"--fps", "0"}, "--fps takes a whole number"},
+        {"the end at 60 fps", {"--fps", "60", "--at", "1.017", "-o", tmp.file("out/x.png")},
+         "--at 1.017s is past the end of the demo (1.017s)", "", oneSecond},
+        {"bad argument", {"--fps", "0"}, "--fps takes 25, 30, 50 or 60 frames per second"},
+        {"a rate the demo is not made for", {"--fps", "24"}, "--fps takes 25, 30, 50 or 60 frames per second"},
     };
     const std::string before = treeOf(tmp.path());
     for (const auto& c : cases) {
@@ -117,6 +171,7 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
         const ChildResult r = testsupport::runInChild(
             [&] {
                 if (!path.empty()) setenv("PATH", path.c_str(), 1);
+                if (c.asUser) dropFileCapabilities();
                 capture::runCapture(args, recordingScenes(c.lengths));
             },
             30.0);
@@ -132,6 +187,37 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
     struct stat st;
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+    chmod(tmp.file("closed-data").c_str(), 0755);
+}
+
+TEST_F(CaptureTest, TheLongestFileNamesAreWritten)
+{
+    // 255 bytes, the most a name may have: the temporary names beside them
+    // must be shorter.
+    const std::string longest = std::string(251, 'n');
+    ASSERT_EQ((longest + ".png").size(), 255u);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string name;
+    } cases[] = {
+        {"a still", {"--at", "0.5", "-o", tmp.file(longest + ".png")}, longest + ".png"},
+        {"a contact sheet", {"--contact-sheet", tmp.file(longest + ".png"), "--every", "0.5"}, longest + ".png"},
+        {"a video", {"--preset", "ultrafast", "-o", tmp.file(longest + ".mp4")}, longest + ".mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ChildResult r = capture(args, fixture::patternScenes(kLengths), 180.0);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        // The file and nothing beside it.
+        EXPECT_EQ(listDir(tmp.path()), (std::set<std::string>{"data", c.name}));
+        EXPECT_EQ(treeOf(tmp.path()).find("/."), std::string::npos) << treeOf(tmp.path());
+        if (capture::endsWith(c.name, ".png")) EXPECT_TRUE(fixture::readPng(tmp.file(c.name)).ok());
+        else EXPECT_EQ(fixture::probeStreams(tmp.file(c.name)).size(), 2u);
+        std::remove(tmp.file(c.name).c_str());
+    }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-// The progress bar: on a terminal only, and the line it shows.
+// What the capture prints: the progress bar, on a terminal only, and the line
+// it shows; a standard output that cannot take what is printed (the closing
+// line, the digest, the usage text) is a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "fixture.h"
 #include "program.h"
@@ -15,6 +20,7 @@ namespace {
 
 using fixture::capture;
 using fixture::CaptureTest;
+using fixture::kLengths;
 
 TEST_F(CaptureTest, ProgressBarOnlyOnATerminal)
 {
@@ -55,6 +61,42 @@ TEST(CaptureProgress, LineShowsShareTimesAndTimeLeft)
         {118000000, 117300000, 20.0, "[##############################] 100%  1:58 of 1:57  0:00 left"},
     };
     for (const auto& c : cases) EXPECT_EQ(capture::Progress::line(c.doneUs, c.totalUs, c.elapsed), c.line);
+}
+
+TEST_F(CaptureTest, AStandardOutputThatCannotBeWrittenIsAFailure)
+{
+    const std::vector<std::string> digest = {"--null", "--digest", "--quiet", "--fps", "25", "--data", data()};
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool closedPipe;  // else a full device
+        const char* reason;
+    } cases[] = {
+        {"the digest to a full device", digest, false, "No space left on device"},
+        {"the usage text to a full device", {"--help"}, false, "No space left on device"},
+        {"the version to a full device", {"--version"}, false, "No space left on device"},
+        {"the digest to a pipe whose reader has gone", digest, true, "Broken pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildResult r = testsupport::runInChild([&] {
+            int fd = -1;
+            if (c.closedPipe) {
+                int ends[2];
+                if (pipe(ends) != 0) std::abort();
+                close(ends[0]);
+                fd = ends[1];
+            } else {
+                fd = open("/dev/full", O_WRONLY);
+            }
+            dup2(fd, STDOUT_FILENO);
+            close(fd);
+            capture::runCapture(c.args, fixture::patternScenes(kLengths));
+        });
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("Error: cannot write to standard output: ") + c.reason + "\n");
+    }
 }
 
 }  // namespace

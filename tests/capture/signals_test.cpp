@@ -116,15 +116,20 @@ TEST_F(CaptureTest, StopSignalsAtEveryStageEndWith128PlusTheSignalAndLeaveNothin
         const char* stage;
         std::vector<std::string> args;  // the output goes to out/
         const char* hold;               // the stand-in's stage; "" for a scene that signals itself
+        std::vector<std::string> earlier = {};  // files of an earlier capture in out/
     } stages[] = {
-        {"rendering frames into ffmpeg", {"-o", "out/v.mp4"}, "frames"},
-        {"waiting for ffmpeg to encode the last frames", {"-o", "out/v.mp4"}, "encoded"},
-        {"rendering the music into ffmpeg", {"-o", "out/v.mp4"}, "music"},
-        {"waiting for ffmpeg to add the music", {"-o", "out/v.mp4"}, "muxed"},
-        {"writing a video without music", {"-o", "out/v.mp4", "--no-audio"}, ""},
+        {"rendering frames into ffmpeg", {"-o", "out/v.mp4"}, "frames", {"v.mp4"}},
+        {"waiting for ffmpeg to encode the last frames", {"-o", "out/v.mp4"}, "encoded", {"v.mp4"}},
+        {"rendering the music into ffmpeg", {"-o", "out/v.mp4"}, "music", {"v.mp4"}},
+        {"waiting for ffmpeg to add the music", {"-o", "out/v.mp4"}, "muxed", {"v.mp4"}},
+        {"writing a video without music", {"-o", "out/v.mp4", "--no-audio"}, "", {"v.mp4"}},
         {"writing PNG frames", {"--frames", "out/frames/all"}, ""},
+        {"writing PNG frames over earlier ones", {"--frames", "out/frames"}, "",
+         {"frames/frame-000000.png", "frames/frame-000001.png", "frames/frame-000002.png", "frames/frame-000003.png"}},
         {"writing stills", {"--at", "0", "--at", "0.1", "--at", "500", "-o", "out/stills"}, ""},
-        {"collecting a contact sheet", {"--contact-sheet", "out/sheet.png", "--every", "10"}, ""},
+        {"writing stills over earlier ones", {"--at", "0", "--at", "0.1", "--at", "500", "-o", "out/stills"}, "",
+         {"stills/at-0.000s.png", "stills/at-0.100s.png", "stills/at-500.000s.png"}},
+        {"collecting a contact sheet", {"--contact-sheet", "out/sheet.png", "--every", "10"}, "", {"sheet.png"}},
     };
     std::string timings;
     for (const auto& stage : stages) {
@@ -134,11 +139,16 @@ TEST_F(CaptureTest, StopSignalsAtEveryStageEndWith128PlusTheSignalAndLeaveNothin
             const TempDir run;
             mkdir(run.file("out").c_str(), 0755);
             mkdir(run.file("marks").c_str(), 0755);
-            // 20 s of demo at one frame a second: few frames, and more music
-            // than a pipe holds.
-            std::vector<std::string> args = {"--quiet", "--fps", *stage.hold ? "1" : "25", "--data", data()};
+            for (const std::string& file : stage.earlier) {
+                const std::string path = run.file("out/" + file);
+                mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+                run.write("out/" + file, "earlier " + file);
+            }
+            const std::string before = treeOf(run.file("out"));
+            // 8 s of demo: more music than a pipe holds.
+            std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
             for (const std::string& a : stage.args) args.push_back(a.rfind("out", 0) == 0 ? run.file(a) : a);
-            std::vector<capture::SceneEntry> scenes = fixture::patternScenes({20000});
+            std::vector<capture::SceneEntry> scenes = fixture::patternScenes({8000});
             if (!*stage.hold) {
                 const int s = signal;
                 scenes = {{"Raising", 600000, [s](tio::Manager*) -> tdm::Scenebase* { return new RaisingScene(s, 6); }}};
@@ -166,7 +176,8 @@ TEST_F(CaptureTest, StopSignalsAtEveryStageEndWith128PlusTheSignalAndLeaveNothin
             EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << out;
             EXPECT_EQ(out.rfind(std::string("Stopped by SIG") + sigabbrev_np(signal) + ": ", 0), 0u) << out;
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-            EXPECT_EQ(treeOf(run.file("out")), "") << "left behind";
+            // Nothing left behind, and the earlier files as they were.
+            EXPECT_EQ(treeOf(run.file("out")), before);
             // Every stand-in was killed and reaped by the capture: none is
             // left running or unreaped for this process to inherit.
             std::istringstream pids(testsupport::readFile(run.file("marks/pids")));

@@ -150,6 +150,13 @@ TEST_F(CaptureTest, AtNamesTheFrameShownAtThatTime)
         std::snprintf(name, sizeof name, "all/frame-%06ld.png", c.frame);
         EXPECT_EQ(fixture::readPng(out).pixels, fixture::readPng(tmp.file(name)).pixels);
     }
+
+    // A picture's name ends in .png in any case.
+    const ChildResult upper = capture({"--quiet", "--fps", "25", "--data", data(), "--at", "0.6s", "-o",
+                                       tmp.file("shot.PNG")},
+                                      fixture::patternScenes(kLengths));
+    ASSERT_EQ(upper.status, 0) << upper.out << upper.err;
+    EXPECT_EQ(fixture::readPng(tmp.file("shot.PNG")).pixels, fixture::readPng(tmp.file("all/frame-000015.png")).pixels);
 }
 
 TEST_F(CaptureTest, SameScenesGiveTheSameFramesOnEveryRun)

@@ -10,6 +10,13 @@
 
 namespace capture {
 
+namespace {
+
+// How an ffmpeg that closed its input and then ended well ended.
+const char* const kEndedEarly = "it ended with status 0 before it had read them all";
+
+}  // namespace
+
 VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset,
                      int width, int height)
     : output(output), modulePath(modulePath), fps(fps), preset(preset), width(width), height(height)
@@ -90,7 +97,7 @@ void VideoSink::frame(const FrameInfo&, SDL_Surface* image)
     }
     if (!ok) {
         std::string how;
-        encoder.finish(&how);
+        if (encoder.finish(&how)) how = kEndedEarly;
         fail("ffmpeg stopped reading the frames: " + how);
     }
 }
@@ -131,7 +138,7 @@ void VideoSink::addMusic(long frames)
     if (!rendered && !why.empty()) fail("cannot render the music: " + why);
     if (!rendered) {
         std::string how;
-        muxer.finish(&how);
+        if (muxer.finish(&how)) how = kEndedEarly;
         fail("ffmpeg stopped reading the music: " + how);
     }
     std::string how;
