@@ -1,12 +1,15 @@
 #include "fixture.h"
 
+#include <dirent.h>
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "pngwriter.h"
@@ -146,6 +149,21 @@ std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsM
     return entries;
 }
 
+std::vector<capture::SceneEntry> recordingScenes(const std::vector<long>& lengthsMs)
+{
+    std::vector<capture::SceneEntry> scenes;
+    for (size_t i = 0; i < lengthsMs.size(); ++i) {
+        const int id = static_cast<int>(i);
+        const long ms = lengthsMs[i];
+        scenes.push_back({"Rec", ms, [id, ms](tio::Manager*) -> tdm::Scenebase* {
+                              return new RecordingScene(id, ms);
+                          }});
+    }
+    return scenes;
+}
+
+const std::vector<long> kLengths = {600, 0, 500};
+
 void driveDirectly(const std::vector<tdm::Scenebase*>& scenes, int fps, long maxFrames,
                    const std::function<void(const Step&)>& visit)
 {
@@ -163,6 +181,22 @@ void driveDirectly(const std::vector<tdm::Scenebase*>& scenes, int fps, long max
             sceneStart = reading(k + 1);
         }
     }
+}
+
+std::vector<Step> expectedSteps(const std::vector<long>& lengths, int fps)
+{
+    struct Length : tdm::Scenebase {
+        explicit Length(long ms) : ms(ms) {}
+        int draw(long t, float) override { return t >= ms; }
+        long ms;
+    };
+    std::vector<Length> scenes;
+    for (long ms : lengths) scenes.emplace_back(ms);
+    std::vector<tdm::Scenebase*> pointers;
+    for (auto& s : scenes) pointers.push_back(&s);
+    std::vector<Step> steps;
+    driveDirectly(pointers, fps, 1000000, [&](const Step& s) { steps.push_back(s); });
+    return steps;
 }
 
 tio::Manager* startDevices(const std::string& dataDir)
@@ -291,6 +325,53 @@ std::string printedDigest(const std::string& out)
 {
     const size_t at = out.find("Digest ");
     return at == std::string::npos ? std::string() : out.substr(at + 7, 16);
+}
+
+testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneEntry>& scenes,
+                                 double timeout)
+{
+    return testsupport::runInChild([&] { capture::runCapture(args, scenes); }, timeout);
+}
+
+std::string timeOfFrame(long k, int fps)
+{
+    const long long us = (static_cast<long long>(k) * 1000000 + fps - 1) / fps;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%06llds", us / 1000000, us % 1000000);
+    return buffer;
+}
+
+std::set<std::string> listDir(const std::string& dir)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::string treeOf(const std::string& dir)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const auto status = it->symlink_status(ec);
+        std::string line = it->path().string().substr(dir.size()) + " " + std::to_string(int(status.type()));
+        if (status.type() == std::filesystem::file_type::regular) {
+            uint64_t hash = 0xcbf29ce484222325ULL;
+            for (char c : testsupport::readFile(it->path().string()))
+                hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+            line += " " + std::to_string(it->file_size(ec)) + " " + std::to_string(hash);
+        }
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
 }
 
 }  // namespace fixture

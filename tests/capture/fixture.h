@@ -4,14 +4,18 @@
 // capture code, and readers for what the capture writes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "program.h"
 #include "tdm/scenebase.h"
+#include "testsupport.h"
 #include "tio/manager.h"
 
 namespace fixture {
@@ -52,6 +56,12 @@ private:
 
 // Pattern scenes of the given lengths, named "Scene 0", "Scene 1", ...
 std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsMs);
+// Recording scenes of the given lengths: each prints "draw ..." for a frame.
+std::vector<capture::SceneEntry> recordingScenes(const std::vector<long>& lengthsMs);
+
+// Lengths of the pattern scenes most tests capture: a scene that lasts one
+// frame sits between two longer ones.
+extern const std::vector<long> kLengths;
 
 struct Step {
     long frame;
@@ -65,6 +75,9 @@ struct Step {
 // visit after each call, until the last scene finishes or maxFrames frames.
 void driveDirectly(const std::vector<tdm::Scenebase*>& scenes, int fps, long maxFrames,
                    const std::function<void(const Step&)>& visit);
+
+// The steps the scene manager gives scenes of these lengths at fps.
+std::vector<Step> expectedSteps(const std::vector<long>& lengths, int fps);
 
 // The demo's start-up as far as the scenes need it, from a data directory:
 // devices (window, no sound), pictures, loading picture on the back buffer.
@@ -103,5 +116,30 @@ Alignment bestAlignment(const std::vector<int16_t>& reference, const std::vector
 long capturedFrames(const std::string& out);
 // The 16-digit frame digest printed by --digest, or "" when there is none.
 std::string printedDigest(const std::string& out);
+
+// A capture of the scenes in a child process, as it ends the process the way
+// the demo does.
+testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneEntry>& scenes,
+                                 double timeout = 120.0);
+
+// A time that falls inside frame k, as an --at argument.
+std::string timeOfFrame(long k, int fps);
+
+// The names in dir that do not start with a dot.
+std::set<std::string> listDir(const std::string& dir);
+
+// Every path under dir with its kind, and for a file its size and a hash of
+// its bytes, one a line, sorted: equal listings mean nothing was made,
+// removed, replaced or changed.
+std::string treeOf(const std::string& dir);
+
+// The tests over scenes of our own: a small data directory in a temporary
+// directory of the test's own.
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeDataDirectory(data()); }
+    std::string data() const { return tmp.file("data"); }
+    testsupport::TempDir tmp;
+};
 
 }  // namespace fixture

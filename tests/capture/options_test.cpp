@@ -1,6 +1,8 @@
 // The command line of demo-capture: times, modes, defaults and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "options.h"
 #include "testsupport.h"
 
@@ -28,6 +30,13 @@ TEST(CaptureOptions, TimesAreReadExactlyOrRefused)
     }
     EXPECT_EQ(capture::formatTime(12500000), "12.500s");
     EXPECT_EQ(capture::formatTime(40000), "0.040s");
+    // The demo's end, as the closing line's "%.3f" writes frames / fps.
+    for (int fps : {25, 30, 50, 60})
+        for (long frames : {1L, 61L, 62L, 2934L, 3521L, 5869L, 7042L}) {
+            char closing[32];
+            std::snprintf(closing, sizeof closing, "%.3fs", double(frames) / fps);
+            EXPECT_EQ(capture::formatEnd(frames, fps), closing) << frames << " frames at " << fps << " fps";
+        }
 }
 
 TEST(CaptureOptions, DefaultsAndModes)
@@ -100,9 +109,12 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
         std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {{"--fps", "0"}, "--fps takes a whole number"},
-        {{"--fps", "24.5"}, "--fps takes a whole number"},
-        {{"--fps", "241"}, "--fps takes a whole number"},
+        {{"--fps", "0"}, "--fps takes 25, 30, 50 or 60 frames per second, not \"0\""},
+        {{"--fps", "24.5"}, "--fps takes 25, 30, 50 or 60"},
+        {{"--fps", "241"}, "--fps takes 25, 30, 50 or 60"},
+        {{"--fps", "1"}, "--fps takes 25, 30, 50 or 60"},
+        {{"--fps", "24"}, "--fps takes 25, 30, 50 or 60"},
+        {{"--fps", "120"}, "--fps takes 25, 30, 50 or 60"},
         {{"--fps"}, "--fps needs a value"},
         {{"--at", "soon"}, "--at takes a time"},
         {{"--every", "0.05"}, "--every takes a time of at least 0.1s"},
@@ -114,6 +126,7 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"--null=1"}, "--null takes no value"},
         {{"--preset", "quick"}, "--preset takes an x264 preset"},
         {{"--at", "1", "--at", "2", "-o", "shot.png"}, "with several --at times -o names a directory"},
+        {{"--at", "1", "--at", "2", "-o", "shot.PNG"}, "with several --at times -o names a directory"},
         {{"-o", ""}, "-o needs a value"},
         {{"--data="}, "--data needs a directory"},
         {{"video.mp4"}, "unknown argument \"video.mp4\" (see --help)"},

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace capture {
 
@@ -102,27 +104,45 @@ void removeDirectories(std::vector<std::string>* made)
     made->clear();
 }
 
-bool PendingFile::create(const std::string& finalPath, std::string* error)
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : temporary(std::move(other.temporary)), final(std::move(other.final))
 {
-    discard();
+    other.temporary.clear();
+}
+
+namespace {
+
+// A free short hidden name in directory, made as an empty file. "" with the
+// reason when none can be made.
+std::string makeTemporary(const std::string& directory, std::string* error)
+{
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name =
-            finalPath + ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+            directory + "/.demo-capture-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);
-            temporary = name;
-            final = finalPath;
-            return true;
+            return name;
         }
         if (errno != EEXIST) {
             *error = name + ": " + std::strerror(errno);
-            return false;
+            return "";
         }
     }
-    *error = finalPath + ": no free temporary name beside it";
-    return false;
+    *error = directory + ": no free temporary name in it";
+    return "";
+}
+
+}  // namespace
+
+bool PendingFile::create(const std::string& finalPath, std::string* error)
+{
+    discard();
+    temporary = makeTemporary(parentOf(finalPath), error);
+    if (temporary.empty()) return false;
+    final = finalPath;
+    return true;
 }
 
 bool PendingFile::commit(std::string* error)
@@ -148,6 +168,67 @@ void PendingFile::discard()
     temporary.clear();
 }
 
+PendingFile* PendingFiles::create(const std::string& finalPath, std::string* error)
+{
+    PendingFile file;
+    if (!file.create(finalPath, error)) return nullptr;
+    files.push_back(std::move(file));
+    return &files.back();
+}
+
+bool PendingFiles::commit(std::string* error)
+{
+    struct Moved {
+        std::string final;
+        std::string aside;  // what it replaced, or ""
+    };
+    std::vector<Moved> moved;
+    auto takeBack = [&] {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (it->aside.empty()) unlink(it->final.c_str());
+            else std::rename(it->aside.c_str(), it->final.c_str());
+        }
+        discard();
+        return false;
+    };
+    for (PendingFile& file : files) {
+        const std::string final = file.finalPath();
+        const std::string kind = nonRegularKind(final);
+        if (!kind.empty()) {
+            *error = final + " exists and is " + kind + ", not a regular file";
+            return takeBack();
+        }
+        std::string aside;
+        struct stat st;
+        if (lstat(final.c_str(), &st) == 0) {
+            // The name to set it aside under: free, and made by us.
+            aside = makeTemporary(parentOf(final), error);
+            if (aside.empty() || std::rename(final.c_str(), aside.c_str()) != 0) {
+                if (!aside.empty()) {
+                    *error = final + ": " + std::strerror(errno);
+                    unlink(aside.c_str());
+                }
+                return takeBack();
+            }
+        }
+        if (!file.commit(error)) {
+            if (!aside.empty()) std::rename(aside.c_str(), final.c_str());
+            return takeBack();
+        }
+        moved.push_back({final, aside});
+    }
+    for (const Moved& m : moved)
+        if (!m.aside.empty()) unlink(m.aside.c_str());
+    files.clear();
+    return true;
+}
+
+void PendingFiles::discard()
+{
+    for (PendingFile& file : files) file.discard();
+    files.clear();
+}
+
 bool isDirectory(const std::string& path)
 {
     struct stat st;
@@ -157,6 +238,15 @@ bool isDirectory(const std::string& path)
 bool endsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool hasPngExtension(const std::string& path)
+{
+    if (path.size() < 4) return false;
+    const std::string tail = path.substr(path.size() - 4);
+    return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'p' &&
+           std::tolower(static_cast<unsigned char>(tail[2])) == 'n' &&
+           std::tolower(static_cast<unsigned char>(tail[3])) == 'g';
 }
 
 }  // namespace capture

@@ -32,15 +32,17 @@ bool makeDirectories(const std::string& directory, std::vector<std::string>* mad
 // empties the list: what makeDirectories added and nothing else filled.
 void removeDirectories(std::vector<std::string>* made);
 
-// A file written under a temporary name beside its final path
-// ("PATH.part-<pid>-<n>") and moved to the path when complete. The fatal path
-// does not run destructors: an owner that can fail calls discard() when it is
-// aborted.
+// A file written under a temporary name beside its final path (a short hidden
+// name in the same directory, ".demo-capture-<pid>-<n>.part", which fits
+// wherever the final name does) and moved to the path when complete. The
+// fatal path does not run destructors: an owner that can fail calls discard()
+// when it is aborted.
 class PendingFile {
 public:
     PendingFile() = default;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
+    PendingFile(PendingFile&& other) noexcept;
     ~PendingFile() { discard(); }
 
     // Makes an empty file under a new temporary name beside finalPath (with
@@ -48,6 +50,8 @@ public:
     bool create(const std::string& finalPath, std::string* error);
     // The temporary name to write to ("" when none is pending).
     const std::string& path() const { return temporary; }
+    // The path it moves to.
+    const std::string& finalPath() const { return final; }
     // Moves the file to its final path, replacing a regular file there.
     // Refuses, and removes the file, when the final path has become anything
     // else. False with the reason.
@@ -60,7 +64,37 @@ private:
     std::string final;
 };
 
+// Files that move to their final paths together, when the last one is
+// complete (PNG frames, stills): until commit() every final path keeps what
+// it held, and a commit that fails half way puts back what it had replaced.
+// So a capture that does not complete leaves every earlier file as it was.
+class PendingFiles {
+public:
+    PendingFiles() = default;
+    PendingFiles(const PendingFiles&) = delete;
+    PendingFiles& operator=(const PendingFiles&) = delete;
+    ~PendingFiles() { discard(); }
+
+    // A new empty temporary file for finalPath; write to its path() (the
+    // pointer holds until the next create). Null with the reason when it
+    // cannot be made.
+    PendingFile* create(const std::string& finalPath, std::string* error);
+    // Moves every file to its final path. A regular file there is first set
+    // aside under a temporary name, and removed once all have moved. On a
+    // failure the files already moved are taken back, what they replaced is
+    // put back, and the rest are removed. False with the reason.
+    bool commit(std::string* error);
+    // Removes every temporary file still pending.
+    void discard();
+    size_t size() const { return files.size(); }
+
+private:
+    std::vector<PendingFile> files;
+};
+
 bool isDirectory(const std::string& path);
 bool endsWith(const std::string& s, const std::string& tail);
+// True when path ends in ".png" in any case (".PNG", ".Png").
+bool hasPngExtension(const std::string& path);
 
 }  // namespace capture

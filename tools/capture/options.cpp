@@ -85,6 +85,12 @@ std::string formatTime(long long microseconds)
     return buffer;
 }
 
+std::string formatEnd(long frames, int fps)
+{
+    const long long ms = (static_cast<long long>(frames) * 2000 + fps) / (2LL * fps);
+    return formatTime(ms * 1000);
+}
+
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error)
 {
     Options o;
@@ -146,10 +152,16 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             outputGiven = true;
         } else if (name == "--fps") {
             if (!take(&v)) return false;
-            if (!parseInt(v, 1, 240, &o.fps)) {
-                *error = "--fps takes a whole number of frames per second from 1 to 240 (25, 30, 50 or 60), not \"" + v + "\"";
+            // The rates of PAL and NTSC video and of most displays. The
+            // scenes end on the first frame at or past their length, so at a
+            // rate that does not divide time finely the demo would stretch
+            // (to 122 s at 1 fps) and its steps would differ from any real run.
+            int fps = 0;
+            if (!parseInt(v, 1, 1000, &fps) || (fps != 25 && fps != 30 && fps != 50 && fps != 60)) {
+                *error = "--fps takes 25, 30, 50 or 60 frames per second, not \"" + v + "\"";
                 return false;
             }
+            o.fps = fps;
         } else if (name == "--data") {
             if (!take(&o.dataDir)) return false;
             if (o.dataDir.empty()) {
@@ -238,7 +250,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         return false;
     }
     std::sort(o.atMicroseconds.begin(), o.atMicroseconds.end());
-    if (o.mode == Mode::Stills && o.atMicroseconds.size() > 1 && endsWith(o.output, ".png")) {
+    if (o.mode == Mode::Stills && o.atMicroseconds.size() > 1 && hasPngExtension(o.output)) {
         *error = "with several --at times -o names a directory, not a .png file";
         return false;
     }
@@ -281,7 +293,9 @@ const char* usageText()
            "Requested times, the contact sheet's size, the music and the output paths are\n"
            "checked before the first frame. Outputs are regular files (and directories\n"
            "for --frames and --at): a device, FIFO or socket in their place is refused,\n"
-           "never written or replaced. Every file appears only when it is complete.\n"
+           "never written or replaced. Every file appears only when it is complete;\n"
+           "PNG frames and stills appear together, and until then earlier files stay\n"
+           "as they were.\n"
            "\n"
            "SIGINT (Ctrl-C), SIGTERM, SIGHUP and SIGQUIT stop a capture at once, at any\n"
            "step: ffmpeg is killed and what the capture had begun is removed. One that was\n"

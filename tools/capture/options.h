@@ -17,7 +17,7 @@ enum class Mode {
 
 struct Options {
     Mode mode = Mode::Video;
-    int fps = 60;
+    int fps = 60;                            // 25, 30, 50 or 60
     std::string dataDir = "../data";
     // Video: the MP4 file. Stills: a directory, or for a single time a .png
     // file. Frames: the directory. Contact sheet: the PNG file.
@@ -49,8 +49,14 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
 // seconds). Returns false for anything else, negative times included.
 bool parseTime(const std::string& text, long long* microseconds);
 
-// "12.500s": seconds with three decimals, for names and labels.
+// "12.500s": seconds with three decimals (the milliseconds cut off), for names
+// and labels.
 std::string formatTime(long long microseconds);
+
+// The end of a demo of `frames` frames, frames / fps seconds, as formatTime
+// writes it but rounded to the nearest millisecond, the figure of the
+// closing line: "117.367s" for 7042 frames at 60 fps (117.3667 s).
+std::string formatEnd(long frames, int fps);
 
 // The usage text printed by --help.
 const char* usageText();

@@ -1,7 +1,5 @@
 #include "pngframes.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "pngwriter.h"
@@ -38,14 +36,18 @@ void PngFrames::frame(const FrameInfo& info, SDL_Surface* image)
 {
     std::string why;
     if (!writePngFile(image, pathOf(info.index), &pending, &why)) fail("cannot write a frame: " + why);
-    written = info.index + 1;
+}
+
+void PngFrames::finish(long frames)
+{
+    std::string why;
+    if (!pending.commit(&why)) fail("cannot write the frames: " + why);
+    written = frames;
 }
 
 void PngFrames::abort()
 {
     pending.discard();
-    for (long k = 0; k < written; ++k) unlink(pathOf(k).c_str());
-    written = 0;
     removeDirectories(&madeDirectories);
 }
 

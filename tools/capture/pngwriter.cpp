@@ -103,15 +103,15 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
     return true;
 }
 
-bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFile* pending, std::string* error)
+bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFiles* pending, std::string* error)
 {
-    if (!pending->create(path, error)) return false;
-    if (!writePng(surface, pending->path(), error)) {
+    const PendingFile* file = pending->create(path, error);
+    if (!file) return false;
+    if (!writePng(surface, file->path(), error)) {
         *error = path + ": " + *error;
-        pending->discard();
         return false;
     }
-    return pending->commit(error);
+    return true;
 }
 
 }  // namespace capture

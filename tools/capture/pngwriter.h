@@ -15,9 +15,9 @@ namespace capture {
 // cannot be written.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string* error);
 
-// Writes the picture to path through pending: under a temporary name, moved
-// to path when complete. Returns false with "PATH: reason"; the temporary file
-// is then gone or, after a fatal end, pending's to discard.
-bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFile* pending, std::string* error);
+// Writes the picture for path to a new temporary file of pending, which moves
+// it to path with its other files on commit. Returns false with "PATH:
+// reason"; the temporary file is pending's to discard.
+bool writePngFile(SDL_Surface* surface, const std::string& path, PendingFiles* pending, std::string* error);
 
 }  // namespace capture

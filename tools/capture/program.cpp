@@ -6,7 +6,7 @@
 
 #include "clock.h"
 #include "contactsheet.h"
-#include "files.h"
+#include "datadir.h"
 #include "main/demo.h"
 #include "options.h"
 #include "pngframes.h"
@@ -38,7 +38,8 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
         return std::make_unique<ContactSheet>(o.output, o.everyMicroseconds, o.columns, o.fps);
     case Mode::Null: sink = std::make_unique<NullSink>(); break;
     }
-    if (o.width == kFrameWidth && o.height == kFrameHeight) return sink;
+    // The video scales its frames in ffmpeg.
+    if (o.mode == Mode::Video || (o.width == kFrameWidth && o.height == kFrameHeight)) return sink;
     return std::make_unique<ScaledSink>(std::move(sink), o.width, o.height);
 }
 
@@ -54,10 +55,12 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     if (!parseOptions(args, &options, &why)) ts::error.add(why);
     if (options.help) {
         std::fputs(usageText(), stdout);
+        checkStandardOutput();
         ts::shutdown.run(0);
     }
     if (options.version) {
         std::printf("%s\n", versionText().c_str());
+        checkStandardOutput();
         ts::shutdown.run(0);
     }
 
@@ -66,15 +69,7 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     const std::string& data = options.dataDir;
-    if (!isDirectory(data))
-        ts::error.add("data directory not found: " + data +
-                      " (the build generates it as build/data; run from build/bin or give --data DIR)");
-    // The picture directories after the first lie inside it, so they are the
-    // ones to look for.
-    for (size_t i = 1; i < demo::kPictureDirectories.size(); ++i) {
-        const std::string dir = demo::dataPath(data, demo::kPictureDirectories[i]);
-        if (!isDirectory(dir)) ts::error.add("not a data directory of the demo: " + dir + " is missing");
-    }
+    if (!checkDataDirectory(data, &why)) ts::error.add(why);
 
     std::vector<long> lengths;
     for (const SceneEntry& entry : scenes) lengths.push_back(entry.nominalMs);

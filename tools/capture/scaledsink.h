@@ -3,7 +3,9 @@
 // neighbour: pixel art stays crisp, all pixels the same size), centred on
 // black. The offsets are rounded down to even numbers, so that the 2 x 2
 // chroma blocks of a yuv420p video line up with the scaled pixels when the
-// factor is even. Wraps the sink that gets the scaled frames.
+// factor is even. Wraps the sink that gets the scaled frames: PNG frames and
+// stills. The video gets the frames as they are and has ffmpeg scale them the
+// same way (videosink.h).
 #pragma once
 
 #include <SDL/SDL.h>

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,16 @@ void fail(const std::string& text)
     stopIfSignalled();
     if (active) active->progress.clear();
     ts::error.add(text);
+}
+
+void checkStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const int error = errno;
+    std::fprintf(stderr, "Error: cannot write to standard output: %s\n",
+                 error ? std::strerror(error) : "an earlier write failed");
+    ts::shutdown.run(1);
 }
 
 void stopIfSignalled()
@@ -160,7 +171,7 @@ void Session::finishCapture()
     const std::string what = sink->describe();
     if (!what.empty()) std::printf("Wrote %s\n", what.c_str());
     if (digest) std::printf("Digest %016" PRIx64 "\n", hash);
-    std::fflush(stdout);
+    checkStandardOutput();
 }
 
 void Session::onShutdown()

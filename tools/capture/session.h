@@ -27,6 +27,12 @@ namespace capture {
 // up): the capture stops as stopIfSignalled does instead.
 [[noreturn]] void fail(const std::string& text);
 
+// Returns when everything written to standard output so far has got there.
+// Otherwise (a full disk, a pipe whose reader has gone) the closing line or
+// the digest is lost: ends the process with one "Error: " line on standard
+// error, the one channel left, and status 1.
+void checkStandardOutput();
+
 // Ends the process when a stop signal has come (signals.h): "Stopped by
 // SIGINT ..." on standard output, the shutdown callbacks (the sink removes
 // what it began), exit status 128 + the signal number. Returns otherwise, and

@@ -1,7 +1,5 @@
 #include "stills.h"
 
-#include <unistd.h>
-
 #include "options.h"
 #include "pngwriter.h"
 #include "session.h"
@@ -9,7 +7,7 @@
 namespace capture {
 
 Stills::Stills(const std::string& output, const std::vector<long long>& times, int fps)
-    : output(output), fps(fps), singleFile(times.size() == 1 && endsWith(output, ".png"))
+    : output(output), fps(fps), singleFile(times.size() == 1 && hasPngExtension(output))
 {
     for (long long t : times) {
         const long frame = static_cast<long>(t * fps / 1000000);
@@ -19,8 +17,7 @@ Stills::Stills(const std::string& output, const std::vector<long long>& times, i
 
 void Stills::pastTheEnd(const Target& target, long frames) const
 {
-    fail("--at " + formatTime(target.timeUs) + " is past the end of the demo (" +
-         formatTime(static_cast<long long>(frames) * 1000000 / fps) + ")");
+    fail("--at " + formatTime(target.timeUs) + " is past the end of the demo (" + formatEnd(frames, fps) + ")");
 }
 
 void Stills::prepare(long frames)
@@ -64,12 +61,13 @@ void Stills::finish(long frames)
 {
     // Reached only when the scenes end before their lengths say.
     if (next < targets.size()) pastTheEnd(targets[next], frames);
+    std::string why;
+    if (!pending.commit(&why)) fail((singleFile ? "cannot write the picture: " : "cannot write the pictures: ") + why);
 }
 
 void Stills::abort()
 {
     pending.discard();
-    for (size_t i = 0; i < next; ++i) unlink(targets[i].path.c_str());
     next = 0;
     removeDirectories(&madeDirectories);
 }

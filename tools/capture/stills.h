@@ -2,8 +2,9 @@
 // floor(T * fps), the last one to start at or before T. With one time and an
 // output ending in ".png" the picture goes to that file; otherwise to
 // at-<seconds>.png files in the output directory. The capture ends as soon as
-// the last one is written; one that does not complete removes the pictures it
-// wrote and the directories it made.
+// the last one is written. The pictures take their names together, when the
+// last one is written: a capture that does not complete removes what it wrote
+// and the directories it made, and leaves earlier pictures as they were.
 #pragma once
 
 #include <string>
@@ -44,7 +45,7 @@ private:
     std::vector<Target> targets;
     size_t next = 0;
     std::vector<std::string> madeDirectories;
-    PendingFile pending;
+    PendingFiles pending;
 };
 
 }  // namespace capture

@@ -4,9 +4,18 @@
 #include <vector>
 
 #include "music.h"
+#include "options.h"
+#include "scaledsink.h"
 #include "session.h"
 
 namespace capture {
+
+namespace {
+
+// How an ffmpeg that closed its input and then ended well ended.
+const char* const kEndedEarly = "it ended with status 0 before it had read them all";
+
+}  // namespace
 
 VideoSink::VideoSink(const std::string& output, const std::string& modulePath, int fps, const std::string& preset,
                      int width, int height)
@@ -32,17 +41,41 @@ void VideoSink::begin()
     if (!pictures.create(output, &why)) fail("cannot write the video: " + why);
     // Made for sharing at any size: H.264 at a constant quality (CRF 18, no
     // visible loss however many pixels), yuv420p with BT.709 colours, tagged
-    // so that players and video sites read them as they are meant. Chroma is
-    // the mean of each 2 x 2 block ("area"), which keeps the colour of every
-    // pixel of a frame scaled by an even factor exactly. Without music the
-    // encoded frames are the video, with the index at the front for
+    // so that players and video sites read them as they are meant. Without
+    // music the encoded frames are the video, with the index at the front for
     // streaming. -xerror: without it, ffmpeg 5.1 ends with status 0 when it
     // cannot write the end of the file (a full disk).
+    //
+    // The pipe carries the 640 x 480 frames, whatever the size: piping the
+    // scaled ones and converting all their pixels cost about as much as the
+    // encoding. At 640 x 480 chroma is the mean of each 2 x 2 block
+    // ("area"). At a larger size ffmpeg converts the frame to YUV with a
+    // chroma sample per pixel, repeats every pixel by the whole factor that
+    // fits ("neighbor": copies, no blending) and pads with black, as
+    // placeFrame says. With an even factor (2 in 1080p, 4 in 4K) and even
+    // offsets each 2 x 2 chroma block of yuv420p is one source pixel, so the
+    // scaling itself gives yuv420p with every pixel's colour exact, the same
+    // colours as scaled RGB frames averaged by "area". With an odd factor the
+    // blocks straddle source pixels: those are averaged ("area") after the
+    // padding, as at 640 x 480.
+    const Placement at = placeFrame(kFrameWidth, kFrameHeight, width, height);
+    std::string filters = "scale=out_color_matrix=bt709:out_range=tv:flags=area,format=";
+    if (width == kFrameWidth && height == kFrameHeight) {
+        filters += "yuv420p";
+    } else {
+        const std::string scale = "scale=" + std::to_string(kFrameWidth * at.factor) + ":" +
+                                  std::to_string(kFrameHeight * at.factor) + ":flags=neighbor";
+        const std::string pad = "pad=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
+                                std::to_string(at.x) + ":" + std::to_string(at.y) + ":black";
+        if (at.factor % 2 == 0) filters += "yuv444p," + scale + ",format=yuv420p," + pad;
+        else filters += "yuv444p," + scale + "," + pad + ",scale=flags=area,format=yuv420p";
+    }
     std::vector<std::string> args = {
         "-hide_banner", "-loglevel", "error", "-nostats", "-xerror", "-y",
-        "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", std::to_string(width) + "x" + std::to_string(height),
+        "-f", "rawvideo", "-pixel_format", "bgr0",
+        "-video_size", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight),
         "-framerate", std::to_string(fps), "-i", "pipe:0",
-        "-an", "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area,format=yuv420p",
+        "-an", "-vf", filters,
         "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p",
         "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"};
     if (modulePath.empty()) args.insert(args.end(), {"-movflags", "+faststart"});
@@ -64,7 +97,7 @@ void VideoSink::frame(const FrameInfo&, SDL_Surface* image)
     }
     if (!ok) {
         std::string how;
-        encoder.finish(&how);
+        if (encoder.finish(&how)) how = kEndedEarly;
         fail("ffmpeg stopped reading the frames: " + how);
     }
 }
@@ -105,7 +138,7 @@ void VideoSink::addMusic(long frames)
     if (!rendered && !why.empty()) fail("cannot render the music: " + why);
     if (!rendered) {
         std::string how;
-        muxer.finish(&how);
+        if (muxer.finish(&how)) how = kEndedEarly;
         fail("ffmpeg stopped reading the music: " + how);
     }
     std::string how;
@@ -122,7 +155,10 @@ void VideoSink::abort()
 
 std::string VideoSink::describe() const
 {
-    return modulePath.empty() ? "video " + output + " (no sound)" : "video " + output;
+    std::string what = "video " + output;
+    if (width != kFrameWidth || height != kFrameHeight)
+        what += " at " + std::to_string(width) + " x " + std::to_string(height);
+    return modulePath.empty() ? what + " (no sound)" : what;
 }
 
 }  // namespace capture
