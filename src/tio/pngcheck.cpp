@@ -44,6 +44,20 @@ bool holdsItsPixels(long long fileSize, std::uint32_t width, std::uint32_t heigh
     return fileSize >= 0 && std::uint64_t(fileSize) >= pixelBytes / kDeflateMaxRatio;
 }
 
+bool withinBudget(std::uint64_t held, std::uint32_t width, std::uint32_t height)
+{
+    return held <= kBudgetPixels && std::uint64_t(width) * height <= kBudgetPixels - held;
+}
+
+std::string overBudget(const char* path, std::uint32_t width, std::uint32_t height, std::uint64_t held)
+{
+    const std::uint64_t pixels = std::uint64_t(width) * height;
+    return std::string("[tio::texture::load_png] File ") + path + " is " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels: with the " + std::to_string(held) + " pixels read before it, " +
+           std::to_string(held + pixels) + " pixels, over the budget of " + std::to_string(kBudgetPixels) +
+           " pixels (" + std::to_string(kBudgetPixels * 4 >> 20) + " MiB) for all pictures.";
+}
+
 void toDrawingWords(std::uint32_t* words, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace tio::png {
 
@@ -17,6 +18,17 @@ namespace tio::png {
 constexpr std::uint32_t kMaxWidth = 16383;
 constexpr std::uint32_t kMaxHeight = 65535;
 constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
+
+// The most pixels the pictures one texture store reads may hold together:
+// 256 MiB of surfaces, far above the demo's own (about 4.2 million pixels,
+// 17 MB), and below what a machine can be asked to give a demo. A picture
+// that would take the store past it is refused before its surface is made.
+constexpr std::uint64_t kBudgetPixels = std::uint64_t(1) << 26;
+
+// True when a width x height picture fits beside `held` pixels already read.
+bool withinBudget(std::uint64_t held, std::uint32_t width, std::uint32_t height);
+// The fatal message for one that does not: the file, its size and the figures.
+std::string overBudget(const char* path, std::uint32_t width, std::uint32_t height, std::uint64_t held);
 
 // The fatal messages of a damaged file: while reading the header and the
 // chunks before the image data, and while reading the image data. The second

@@ -14,8 +14,9 @@
 // checksum is checked, ancillary ones included, so a file cut anywhere or
 // damaged in any chunk is refused. Pictures wider than SDL 1.2 surfaces can be
 // (a 16-bit pitch) or larger than png::kMaxPixels are refused while the header
-// is read, and so is a file too small to hold the pixels its header declares,
-// before anything is allocated for them.
+// is read, and so is a file too small to hold the pixels its header declares
+// or one that would take the store past its budget (pngcheck.h), before
+// anything is allocated for them.
 //
 // libpng reports its errors by longjmp back to decode(). That frame holds
 // plain data only, what changes after setjmp is volatile, and everything is
@@ -25,6 +26,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "services/errormanager.h"
 #include "tio/pngcheck.h"
@@ -54,7 +56,8 @@ void requestWords(png_structp png)
 // file in bytes. On a libpng error everything is released and the fatal
 // message of the step is reported: the header and the set-up (init_io) or the
 // image itself (read_image).
-SDL_Surface* decode(FILE* file, long long fileSize, png_structp png, png_infop info)
+SDL_Surface* decode(const char* path, FILE* file, long long fileSize, std::uint64_t held, png_structp png,
+                    png_infop info)
 {
     volatile bool readingImage = false;
     SDL_Surface* volatile surface = nullptr;
@@ -84,6 +87,12 @@ SDL_Surface* decode(FILE* file, long long fileSize, png_structp png, png_infop i
     if (!png::holdsItsPixels(fileSize, width, height, png_get_bit_depth(png, info), png_get_channels(png, info))) {
         readingImage = true;
         png_error(png, "File too small for the image its header declares");
+    }
+    if (!png::withinBudget(held, width, height)) {
+        const std::string message = png::overBudget(path, width, height, held);
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        ts::error.add(message);
     }
     requestWords(png);
     const int passes = png_set_interlace_handling(png);
@@ -131,7 +140,7 @@ SDL_Surface* Texture::loadPNG(const char* path)
         ts::error.add("[tio::texture::load_png] png_create_info_struct failed.");
     }
 
-    SDL_Surface* surface = decode(file, fileSize, png, info);
+    SDL_Surface* surface = decode(path, file, fileSize, pixels, png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return surface;

@@ -41,7 +41,9 @@ void Texture::loadOne(const char* path)
     const char* slash = std::strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
     const std::string key(name, std::strcspn(name, "."));
-    textures[key] = loadPNG(path);
+    SDL_Surface* surface = loadPNG(path);
+    pixels += std::uint64_t(surface->w) * std::uint64_t(surface->h);
+    textures[key] = surface;
 }
 
 SDL_Surface* Texture::get(const char* key)

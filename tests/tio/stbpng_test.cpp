@@ -15,6 +15,7 @@
 
 #include "pngfixtures.h"
 #include "testsupport.h"
+#include "tio/pngcheck.h"
 #include "tio/texture.h"
 #include "tio/web/stbpng.h"
 
@@ -233,6 +234,33 @@ TEST(StbPng, TheDamagedFileTableGetsTheSameRefusal)
     for (const pngfixtures::Damaged& c : pngfixtures::damagedFiles()) {
         dir.write("bad.png", c.bytes);
         EXPECT_EQ(expectSame(path, c.what).rfind("1 Error: ", 0), 0u) << c.what;
+    }
+}
+
+// The store's budget holds in the browser build too: a picture that fits in
+// what is left loads, one pixel more is refused with the desktop's message
+// (its text is checked in the texture store's test).
+TEST(StbPng, APictureThatPassesTheBudgetIsRefused)
+{
+    Picture p;
+    p.width = 2;
+    p.samples = {1, 2, 3, 4, 5, 6};
+    TempDir dir;
+    const std::string path = dir.file("two.png");
+    dir.write("two.png", pngfixtures::encode(p));
+    for (const std::uint64_t held : {tio::png::kBudgetPixels - 2, tio::png::kBudgetPixels - 1}) {
+        const auto result = runInChild([&] {
+            SDL_Surface* s = tio::loadPngWithStb(path.c_str(), held);
+            std::printf("%dx%d", s->w, s->h);
+        });
+        ASSERT_TRUE(result.exited);
+        if (held == tio::png::kBudgetPixels - 2) {
+            EXPECT_EQ(result.status, testsupport::kReturned);
+            EXPECT_EQ(result.out, "2x1");
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "Error: " + tio::png::overBudget(path.c_str(), 2, 1, held) + "\n");
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // and the bad-input table, which must end in the exact fatal message.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "pngfixtures.h"
 #include "testsupport.h"
+#include "tio/pngcheck.h"
 #include "tio/texture.h"
 
 using pngfixtures::Picture;
@@ -456,6 +458,48 @@ TEST(TextureStore, FilesThatAreNoPngEndWithTheStoresMessage)
     TempDir dir;
     const std::string missing = dir.file("no-such-directory");
     expectFatal(getInChild({missing}, "good"), "Cant find any files in the directory: " + missing, "missing directory");
+}
+
+// Memory has a ceiling. Pictures of zeros are small files for many pixels: a
+// directory of eight 4096 x 4096 ones (16 KiB each) would take 512 MiB. The
+// store reads four, exactly its budget, and ends the program on the fifth
+// before making its surface. The child runs under an address-space limit of
+// its size so far plus the budget plus 128 MiB: without the ceiling the
+// sixth picture's surface could not be made, and the program would end with
+// the reader's "Error during read_image" instead. (AddressSanitizer reserves
+// more address space than any such limit allows: there the limit is left
+// off, and the message still shows that the fifth picture was not made.)
+TEST(TextureStore, PicturesPastTheMemoryBudgetEndTheProgramBeforeTheirSurfaceIsMade)
+{
+    constexpr uint32_t kEdge = 4096;
+    const std::string zeros = pngfixtures::header(kEdge, kEdge, 8, 0) +
+                              pngfixtures::idat(std::string(size_t(kEdge) * (kEdge + 1), '\0')) + pngfixtures::iend();
+    ASSERT_LT(zeros.size(), 20000u);
+    TempDir dir;
+    for (int i = 0; i < 8; ++i) dir.write("zeros" + std::to_string(i) + ".png", zeros);
+
+    const ChildResult result = runInChild(
+        [&] {
+#if !defined(__SANITIZE_ADDRESS__)
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + tio::png::kBudgetPixels * 4 + (rlim_t(128) << 20);
+            const rlimit cap{limit, limit};
+            if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(99);
+#endif
+            tio::Texture store;
+            store.loadAll(dir.path().c_str());
+        },
+        300.0);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.out << result.err;
+    EXPECT_EQ(result.status, 1) << result.out;
+    const std::string prefix = "Error: [tio::texture::load_png] File " + dir.path() + "/zeros";
+    const std::string figures = " is 4096 x 4096 pixels: with the 67108864 pixels read before it, 83886080 pixels, "
+                                "over the budget of 67108864 pixels (256 MiB) for all pictures.\n";
+    EXPECT_EQ(result.out.substr(0, prefix.size()), prefix) << result.out;
+    ASSERT_GE(result.out.size(), figures.size()) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - figures.size()), figures) << result.out;
+    EXPECT_EQ(result.err, "");
 }
 
 // The reader refuses a file smaller than its pixels / 1032 (deflate's best

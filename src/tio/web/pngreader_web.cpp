@@ -7,7 +7,7 @@ namespace tio {
 
 SDL_Surface* Texture::loadPNG(const char* path)
 {
-    return loadPngWithStb(path);
+    return loadPngWithStb(path, pixels);
 }
 
 }  // namespace tio

@@ -454,7 +454,7 @@ Bytes readRest(std::FILE* file)
 
 }  // namespace
 
-SDL_Surface* loadPngWithStb(const char* path)
+SDL_Surface* loadPngWithStb(const char* path, std::uint64_t held)
 {
     const Bytes file = readRest(png::openPicture(path));
     Walk walk(file);
@@ -463,6 +463,8 @@ SDL_Surface* loadPngWithStb(const char* path)
     if (!png::holdsItsPixels(static_cast<long long>(file.size()), header.width, header.height, header.depth,
                              header.channels()))
         walk.fail("", "File too small for the image its header declares");
+    if (!png::withinBudget(held, header.width, header.height))
+        ts::error.add(png::overBudget(path, header.width, header.height, held));
     checkImageData(walk, picture);
     const Bytes clean = cleanCopy(picture);
 

@@ -8,11 +8,14 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdint>
+
 namespace tio {
 
 // Decodes the PNG file at path into a new surface of the drawing layout,
 // owned by the caller. Every failure is fatal, with the messages of
-// Texture::loadPNG; the reason goes to standard error first.
-SDL_Surface* loadPngWithStb(const char* path);
+// Texture::loadPNG; the reason goes to standard error first. held: the
+// pixels the store has read before, against its budget (png::kBudgetPixels).
+SDL_Surface* loadPngWithStb(const char* path, std::uint64_t held = 0);
 
 }  // namespace tio
