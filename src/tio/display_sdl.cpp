@@ -3,8 +3,8 @@
 // has its own, web/display_web.cpp.)
 #include <cstdlib>
 
-#include "services/errormanager.h"
 #include "services/shutdownmanager.h"
+#include "tio/fatal.h"
 #include "tio/video.h"
 
 namespace tio {
@@ -40,11 +40,6 @@ void setDisplayDefaults()
         setenv(d.name, d.value, 0);
 #endif
     }
-}
-
-[[noreturn]] void fatal(const char* text)
-{
-    ts::error.add(std::string(text) + SDL_GetError());
 }
 
 }  // namespace

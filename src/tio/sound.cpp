@@ -1,5 +1,7 @@
 #include "tio/sound.h"
 
+#include <SDL/SDL_mixer.h>
+
 #include <cstdio>
 #include <string>
 

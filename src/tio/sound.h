@@ -2,9 +2,16 @@
 // XM module repeating without end and sets the music volume. Music is
 // optional: every problem is a warning on ts::warning and the demo goes on
 // silent; nothing here ends the process.
+//
+// The header names no library header: the module is held as SDL_mixer's
+// Mix_Music, declared here as SDL_mixer declares it (an incomplete type), and
+// everything else the mixer needs stays in the implementation of each build
+// (sound.cpp on the desktop, web/sound_web.cpp in the browser).
 #pragma once
 
-#include <SDL/SDL_mixer.h>
+// SDL_mixer's module, as SDL_mixer.h declares it.
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 namespace tio {
 

@@ -1,15 +1,11 @@
 #include "tio/video.h"
 
 #include "services/errormanager.h"
+#include "tio/fatal.h"
 
 namespace tio {
 
 namespace {
-
-[[noreturn]] void fatal(const char* text)
-{
-    ts::error.add(std::string(text) + SDL_GetError());
-}
 
 inline uint32_t* words(SDL_Surface* s)
 {
@@ -17,6 +13,11 @@ inline uint32_t* words(SDL_Surface* s)
 }
 
 }  // namespace
+
+void fatal(const char* text)
+{
+    ts::error.add(std::string(text) + SDL_GetError());
+}
 
 Video::Video(int width, int height, int depth, bool fullscreen, bool altMode, const char* caption)
     : width(width), height(height), depth(depth), fullscreen(fullscreen), altMode(altMode),

@@ -2,6 +2,7 @@
 // goes on; the audio device is closed at shutdown only when it was opened;
 // and the demo's module really plays through SDL_mixer, captured by SDL's
 // disk audio driver at the chosen rate, repeating from its start.
+#include <SDL/SDL_mixer.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,18 +7,13 @@
 
 #include <cstdint>
 
-#include "services/errormanager.h"
 #include "services/shutdownmanager.h"
+#include "tio/fatal.h"
 #include "tio/video.h"
 
 namespace tio {
 
 namespace {
-
-[[noreturn]] void fatal(const char* text)
-{
-    ts::error.add(std::string(text) + SDL_GetError());
-}
 
 // clang-format off
 EM_JS(void, lindoria_present, (const void* rgba, int width, int height), {
