@@ -237,17 +237,17 @@ std::vector<std::string> dataPictures()
 {
     namespace fs = std::filesystem;
     std::string root = LINDORIA_DATA_DIR;
-    if (!fs::is_directory(demo::dataPath(root, demo::kPictureDirectories[0]))) {
+    if (!fs::is_directory(demo::dataPath(root, show::kPictureDirectories[0]))) {
         root = (fs::temp_directory_path() / "lindoria-bench-data").string();
-        fs::create_directories(demo::dataPath(root, demo::kPictureDirectories[0]));
+        fs::create_directories(demo::dataPath(root, show::kPictureDirectories[0]));
         for (int i = 0; i < 40; ++i) {
-            const std::string path = demo::dataPath(root, demo::kPictureDirectories[0]) + "/picture" +
+            const std::string path = demo::dataPath(root, show::kPictureDirectories[0]) + "/picture" +
                                      std::to_string(i) + ".png";
             if (!fs::exists(path)) writeNoise(path, 32 + (i * 97) % 600, 32 + (i * 61) % 440, unsigned(i));
         }
     }
     std::vector<std::string> paths;
-    for (const char* sub : demo::kPictureDirectories) {
+    for (const char* sub : show::kPictureDirectories) {
         const std::string dir = demo::dataPath(root, sub);
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir))

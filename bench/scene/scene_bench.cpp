@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     std::printf("\n%-14s %10s %10s %10s %22s %8s\n", "scene", "busiest x", "pass max", "median x",
                 "median x (with copy)", "frames");
     for (int s = 0; s < 4; ++s)
-        std::printf("%-14s %10.2f %10.2f %10.2f %22.2f %8zu\n", demo::kScenes[s].name, busiest[s] / memcpyNs,
+        std::printf("%-14s %10.2f %10.2f %10.2f %22.2f %8zu\n", demo::kScenes[s].name.c_str(), busiest[s] / memcpyNs,
                     *std::max_element(perSceneDraw[s].begin(), perSceneDraw[s].end()) / memcpyNs,
                     median(perSceneDraw[s]) / memcpyNs, median(perScene[s]) / memcpyNs,
                     perScene[s].size());

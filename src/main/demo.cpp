@@ -4,7 +4,6 @@
 #include "scene/greets.h"
 #include "scene/intro.h"
 #include "scene/rollingcube.h"
-#include "tdm/manager.h"
 
 namespace demo {
 
@@ -44,34 +43,35 @@ tio::Manager openDevices(const tdl::config& settings)
 {
     // The last argument is not used by the device manager; the volume is set
     // through the sound object.
-    tio::Manager devices(kScreenWidth, kScreenHeight, kScreenDepth, settings.fullscreen, false, settings.caption,
-                         settings.soundstatus, settings.freq, kMusicVolume);
+    tio::Manager devices(show::kScreenWidth, show::kScreenHeight, show::kScreenDepth, settings.fullscreen, false,
+                         settings.caption, settings.soundstatus, settings.freq, kMusicVolume);
     devices.sound->setVol(kMusicVolume);
     return devices;
 }
+
+namespace {
 
 void loadPictureDirectory(tio::Manager& devices, const std::string& dataDir, const char* directory)
 {
     devices.texture->loadAll(dataPath(dataDir, directory).c_str());
 }
 
+// Reads the top picture directory, opens the screen (SDL and the video mode)
+// and shows the loading picture centred on it.
 void showLoadingPicture(tio::Manager& devices, const std::string& dataDir)
 {
-    loadPictureDirectory(devices, dataDir, kPictureDirectories[0]);
+    loadPictureDirectory(devices, dataDir, show::kPictureDirectories[0]);
     devices.video->init();
-    devices.video->blitToScreen(devices.texture->get(kLoadingPicture), kScreenWidth / 2, kScreenHeight / 2, 0, 0,
-                                -1.0f, true);
+    devices.video->blitToScreen(devices.texture->get(show::kLoading), show::kScreenWidth / 2,
+                                show::kScreenHeight / 2, 0, 0, -1.0f, true);
     devices.video->update();
 }
 
-void loadOtherPictures(tio::Manager& devices, const std::string& dataDir)
-{
-    for (size_t i = 1; i < kPictureDirectories.size(); ++i) loadPictureDirectory(devices, dataDir, kPictureDirectories[i]);
-}
+}  // namespace
 
 void loadAllPictures(tio::Manager& devices, const std::string& dataDir)
 {
-    for (const char* directory : kPictureDirectories) loadPictureDirectory(devices, dataDir, directory);
+    for (const char* directory : show::kPictureDirectories) loadPictureDirectory(devices, dataDir, directory);
 }
 
 Scenes makeScenes(tio::Manager* devices)
@@ -81,26 +81,61 @@ Scenes makeScenes(tio::Manager* devices)
     return scenes;
 }
 
-void startMusic(tio::Manager& devices, const std::string& dataDir)
+Startup::Startup(const tdl::config& settings, std::string dataDir, std::vector<Scene> scenes)
+    : settings(settings), dataDir(std::move(dataDir)), show(std::move(scenes))
 {
-    devices.sound->play(dataPath(dataDir, kMusic).c_str());
+}
+
+bool Startup::step()
+{
+    switch (current) {
+    case Phase::Devices:
+        deviceManager = std::make_unique<tio::Manager>(openDevices(settings));
+        current = Phase::LoadingPicture;
+        return true;
+    case Phase::LoadingPicture:
+        showLoadingPicture(*deviceManager, dataDir);
+        current = Phase::LoadingWait;
+        return true;
+    case Phase::LoadingWait:
+        if (settings.fullscreen) deviceManager->timer->delay(kLoadingWaitMs);
+        current = Phase::Pictures;
+        next = 1;
+        return true;
+    case Phase::Pictures:
+        loadPictureDirectory(*deviceManager, dataDir, show::kPictureDirectories[next]);
+        if (++next == show::kPictureDirectories.size()) {
+            current = Phase::Scenes;
+            next = 0;
+        }
+        return true;
+    case Phase::Scenes:
+        // Scene constructors prepare their pictures before the music starts.
+        if (!sceneManager) sceneManager = std::make_unique<tdm::Manager>(deviceManager.get());
+        if (next < this->show.size()) {
+            built.emplace_back(this->show[next].make(deviceManager.get()));
+            sceneManager->add(built.back().get());
+            ++next;
+        }
+        if (next == this->show.size()) current = Phase::Music;
+        return true;
+    case Phase::Music:
+        deviceManager->sound->play(dataPath(dataDir, show::kMusic).c_str());
+        current = Phase::Done;
+        return true;
+    case Phase::Done: break;
+    }
+    return false;
 }
 
 void run(const tdl::config& settings)
 {
-    tio::Manager devices = openDevices(settings);
-    showLoadingPicture(devices, kDataDir);
-    if (settings.fullscreen) devices.timer->delay(kLoadingWaitMs);
-    loadOtherPictures(devices, kDataDir);
-
-    tdm::Manager loop(&devices);
-    // Scene constructors prepare their pictures before the music starts. The
-    // scenes live until the process ends inside the loop.
-    const Scenes scenes = makeScenes(&devices);
-    for (const auto& s : scenes) loop.add(s.get());
-
-    startMusic(devices, kDataDir);
-    loop.runall();
+    // The start-up and the scenes live until the process ends inside the
+    // loop: exit does not unwind this frame.
+    Startup startup(settings, show::kDataDir);
+    while (startup.step()) {
+    }
+    startup.loop().runall();
 }
 
 }  // namespace demo

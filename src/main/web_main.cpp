@@ -1,14 +1,13 @@
 // demo-direct in the browser. The demo starts as on the desktop, through its
-// one definition (main/demo.h), but a browser's main loop cannot block: the
-// page calls frame() once per display refresh (emscripten_set_main_loop on
-// requestAnimationFrame), and the start-up is spread over the first calls so
-// that the page can show the loading picture and load the music between
-// them:
-//   main      devices, the top picture directory, the screen, the loading
-//             picture; the music is handed to the player, which loads it
-//             paused while the pictures load
-//   1st call  (the loading picture is on the page now)
-//   2nd call  the other picture directories, the scenes
+// one start-up (demo::Startup, main/demo.h), but a browser's main loop cannot
+// block: the page calls frame() once per display refresh
+// (emscripten_set_main_loop on requestAnimationFrame), and each call takes
+// one step of the start-up, so that the page shows the loading picture while
+// the rest loads:
+//   main      the devices, the top picture directory, the screen and the
+//             loading picture
+//   calls     one step each: the other picture directories, the scenes, and
+//             the music, which the player loads paused
 //   later     once the player has the music: music and the main loop start
 //             together, so the music is heard from the first frame on, after
 //             everything is built, as on the desktop
@@ -24,8 +23,6 @@
 #include "main/demo.h"
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
-#include "tdm/manager.h"
-#include "tio/manager.h"
 #include "tio/web/frameclock.h"
 #include "tio/web/webmusic.h"
 
@@ -34,18 +31,9 @@ namespace {
 // The data package is mounted at /data; the demo reads "../data/...".
 constexpr const char* kWorkingDirectory = "/demo";
 
-enum class Phase { LoadingShown, Building, WaitingForMusic, Running };
-
-struct Show {
-    explicit Show(const tio::Manager& devices) : devices(devices), loop(&this->devices) {}
-    tio::Manager devices;
-    tdm::Manager loop;
-    demo::Scenes scenes;
-    Phase phase = Phase::LoadingShown;
-    long frames = 0;
-};
-
-Show* show = nullptr;
+demo::Startup* startup = nullptr;
+bool running = false;
+long frames = 0;
 
 // clang-format off
 EM_JS(void, lindoria_page_frame, (int frame), {
@@ -65,31 +53,19 @@ void endMainLoop()
 void presented(void*)
 {
     tio::web::framePresented();
-    lindoria_page_frame(static_cast<int>(show->frames++));
+    lindoria_page_frame(static_cast<int>(frames++));
 }
 
 void frame()
 {
-    switch (show->phase) {
-    case Phase::LoadingShown:
-        show->phase = Phase::Building;
-        return;
-    case Phase::Building:
-        demo::loadOtherPictures(show->devices, demo::kDataDir);
-        show->scenes = demo::makeScenes(&show->devices);
-        for (const auto& s : show->scenes) show->loop.add(s.get());
-        show->phase = Phase::WaitingForMusic;
-        return;
-    case Phase::WaitingForMusic:
-        if (!tio::web::musicReady()) return;
+    if (!running) {
+        if (startup->step() || !tio::web::musicReady()) return;
         tio::web::startMusic();
-        show->loop.start();
-        show->phase = Phase::Running;
-        [[fallthrough]];
-    case Phase::Running:
-        show->loop.step();
-        return;
+        startup->loop().setFrameHook(presented, nullptr);
+        startup->loop().start();
+        running = true;
     }
+    startup->loop().step();
 }
 
 }  // namespace
@@ -102,10 +78,9 @@ int main()
 
     tdl::config settings = demo::defaultSettings();
     settings.fullscreen = false;
-    show = new Show(demo::openDevices(settings));
+    startup = new demo::Startup(settings, show::kDataDir);
+    startup->step();  // the devices
     ts::shutdown.add(endMainLoop);
-    show->loop.setFrameHook(presented, nullptr);
-    demo::showLoadingPicture(show->devices, demo::kDataDir);
-    demo::startMusic(show->devices, demo::kDataDir);
+    startup->step();  // the loading picture
     emscripten_set_main_loop(frame, 0, true);
 }

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kSeparatorTiles = 15;
 
-const char* const kDancerKeys[kMostDancers] = {"boy1", "boy2", "boy3", "boy4", "girl1", "girl2", "girl3", "girl4", "boy5"};
+const char* const kDancerKeys[kMostDancers] = {show::kBoyKeys[0],  show::kBoyKeys[1],  show::kBoyKeys[2],
+                                               show::kBoyKeys[3],  show::kGirlKeys[0], show::kGirlKeys[1],
+                                               show::kGirlKeys[2], show::kGirlKeys[3], show::kBoyKeys[4]};
 
 }  // namespace
 
@@ -19,7 +21,7 @@ void put(tio::Manager* manager, SDL_Surface* picture, int x, int y, float fade)
 
 void separatorColumn(tio::Manager* manager, int x)
 {
-    SDL_Surface* separator = picture(manager, "seperator");
+    SDL_Surface* separator = picture(manager, show::kSeparator);
     for (int i = 0; i < kSeparatorTiles; ++i) put(manager, separator, x, i * separator->h);
 }
 
@@ -33,7 +35,7 @@ void snapshot(tio::Manager* manager, const char* key)
 void addDance(gfx::Sort& sprites, tio::Manager* manager, int dancers, int footRow)
 {
     sprites.init(manager);
-    SDL_Surface* pole = picture(manager, "festpole");
+    SDL_Surface* pole = picture(manager, show::kFestpole);
     sprites.addObject(pole);
     sprites.changeObject(0, kDanceCentreX - pole->w / 2, footRow - pole->h);
     for (int k = 0; k < dancers; ++k) sprites.addObject(picture(manager, kDancerKeys[k]));

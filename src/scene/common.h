@@ -11,13 +11,14 @@
 #include <SDL/SDL.h>
 
 #include "gfx/sort.h"
+#include "scene/show.h"
 #include "tio/manager.h"
 
 namespace scene {
 
 // The back buffer every scene draws into.
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+constexpr int kScreenWidth = show::kScreenWidth;
+constexpr int kScreenHeight = show::kScreenHeight;
 
 // A place on the screen (or in a picture), in pixels.
 struct Point {

@@ -70,7 +70,7 @@ End::Persistent End::persistent;
 End::End(tio::Manager* m) : manager(m), lines(0), scroller(nullptr), stage(nullptr)
 {
     tio::Video* video = manager->video;
-    font.init(manager, picture(manager, "font"));
+    font.init(manager, picture(manager, show::kFont));
 
     scroller = video->createSurface(kCreditsWidth, kScreenHeight);
     video->fillSurface(scroller, 0, 0, 0, scroller->w, scroller->h);
@@ -110,7 +110,7 @@ void End::greetsPanel(float f)
 {
     slideLeft(persistent.slide, kSlideSpeed * f);
     const int s = px(persistent.slide);
-    put(manager, picture(manager, "greetscreen"), s, 0);
+    put(manager, picture(manager, show::kGreetScreen), s, 0);
     separatorColumn(manager, s + kSeparatorX);
 }
 
@@ -120,7 +120,7 @@ void End::dance(float f)
 {
     Persistent& p = persistent;
     p.phase -= kDanceTurn * f;
-    manager->video->blit(picture(manager, "enddance"), stage, 0, 0, 0, 0, -1.0f, false);
+    manager->video->blit(picture(manager, show::kEndDance), stage, 0, 0, 0, 0, -1.0f, false);
     placeDancers(dancers, p.phase, kDanceFootRow);
     dancers.blitObjects(stage);
 }

@@ -12,6 +12,7 @@
 
 #include "gfx/font.h"
 #include "gfx/sort.h"
+#include "scene/show.h"
 #include "tdm/scenebase.h"
 #include "tio/manager.h"
 
@@ -26,7 +27,7 @@ public:
     explicit End(tio::Manager* manager);
 
     // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = 27800;
+    static constexpr long kLength = show::kEndLength;
 
     // One frame at t ms since the scene began, f the speed factor; every call
     // draws the whole frame. Returns 1 from t = kLength on, else 0.

@@ -94,16 +94,16 @@ Greets::Greets(tio::Manager* m)
 
     sidewalk1Strip = emptyStrip(kSidewalk1Height);
     sidewalk1Scroll = video->createSurface(kScreenWidth, kSidewalk1Height);
-    layTiles(sidewalk1Strip, "sidewalk1", 0, 7);
+    layTiles(sidewalk1Strip, show::kSidewalk1, 0, 7);
 
     sidewalk2Strip = emptyStrip(kSidewalk2Height);
     sidewalk2Scroll = video->createSurface(kScreenWidth, kSidewalk2Height);
-    layTiles(sidewalk2Strip, "sidewalk2_0", 0, 6);
+    layTiles(sidewalk2Strip, show::kSidewalk2, 0, 6);
 
     roadStrip = emptyStrip(kRoadHeight);
     roadScroll = video->createSurface(kScreenWidth, kRoadHeight);
-    layTiles(roadStrip, "roadcrossing", 0, 0);
-    layTiles(roadStrip, "road", 1, 6);
+    layTiles(roadStrip, show::kRoadCrossing, 0, 0);
+    layTiles(roadStrip, show::kRoad, 1, 6);
 }
 
 SDL_Surface* Greets::emptyStrip(int height)
@@ -131,12 +131,12 @@ int Greets::draw(long t, float f)
     if (kDance.holds(t)) dance(t, f);
     if (kStreet.holds(t)) street(t, f);
     if (firstCall) {
-        p.truckX = float(-picture(manager, "tr-mobile-1")->w);
+        p.truckX = float(-picture(manager, show::kTruck1)->w);
         p.lastToggle = static_cast<int>(t);
     }
     if (kTruck.holds(t)) firstTruck(t, f);
     if (kBanners.holds(t)) banners(t, f);
-    if (firstCall) p.truck2X = float(-picture(manager, "tr-mobile-1")->w);
+    if (firstCall) p.truck2X = float(-picture(manager, show::kTruck1)->w);
     if (kSecondTruck.holds(t)) secondTruck(f);
     if (t > kLastFrame) {
         storeSnapshot();
@@ -158,7 +158,7 @@ void Greets::dance(long t, float f)
 {
     Persistent& p = persistent;
     p.danceAngle -= kDanceTurn * f;
-    manager->video->blit(picture(manager, "midsky"), stage, 0, 0, 0, 0, -1.0f, false);
+    manager->video->blit(picture(manager, show::kMidsky), stage, 0, 0, 0, 0, -1.0f, false);
     if (kDancersMove.holds(t)) placeDancers(dancers, p.danceAngle, kDanceFootRow);
     if (kPoleLeavesDance.holds(t)) dancers.setDraw(0, false);
     dancers.blitObjects(stage);
@@ -171,7 +171,7 @@ void Greets::street(long t, float f)
     if (kStreetSky.holds(t)) manager->video->fillScreenAll(kSky);
     // The evening sky over the town comes in with the street and stays
     // behind every house row, so the rows cross-fade over the same sky.
-    if (kSlide.holds(t) || kStreetSky.holds(t)) put(manager, picture(manager, "streetsky"), px(p.slide) + kStreetX, 0);
+    if (kSlide.holds(t) || kStreetSky.holds(t)) put(manager, picture(manager, show::kStreetSky), px(p.slide) + kStreetX, 0);
     if (kStreetBrakes.holds(t)) {
         p.streetFade += kStreetBrake * f;
         if (p.streetFade > 1.0f) p.streetFade = 1.0f;
@@ -189,12 +189,12 @@ void Greets::houses(long t, float f)
     const int left = s + kStreetX - kScreenWidth, middle = s + kStreetX, right = s + kStreetX + kScreenWidth;
 
     if (kHouses1.drawn.holds(t)) {
-        SDL_Surface* houses = picture(manager, "houselayer1_1");
+        SDL_Surface* houses = picture(manager, show::kHouses1Right);
         if (kHouses1.moves.holds(t)) p.layer1X -= layerStep(f, houses->w, 12);
-        put(manager, houses, px(p.layer1X) + right, kHouses1Bottom - picture(manager, "houselayer1")->h);
+        put(manager, houses, px(p.layer1X) + right, kHouses1Bottom - picture(manager, show::kHouses1)->h);
     }
 
-    SDL_Surface* row = picture(manager, "houselayer2_0");
+    SDL_Surface* row = picture(manager, show::kHouseRow0);
     auto houseRow = [&](const Layer& layer, float& x, const char* centre, float fade) {
         if (!layer.drawn.holds(t)) return;
         if (layer.moves.holds(t)) x -= layerStep(f, row->w, 10);
@@ -203,13 +203,13 @@ void Greets::houses(long t, float f)
         put(manager, centrePicture, px(x) + middle, kRowBottom - centrePicture->h, fade);
         put(manager, row, px(x) + right, kRowBottom - row->h, fade);
     };
-    houseRow(kRowA, p.rowAX, "houselayer2_1", -1.0f);
-    houseRow(kRowB, p.rowBX, "houselayer2_0", -1.0f);
-    houseRow(kRowC, p.rowCX, "houselayer2_0", -1.0f);
-    houseRow(kRowD, p.rowDX, "houselayer2_0", p.streetFade);
+    houseRow(kRowA, p.rowAX, show::kHouseRow1, -1.0f);
+    houseRow(kRowB, p.rowBX, show::kHouseRow0, -1.0f);
+    houseRow(kRowC, p.rowCX, show::kHouseRow0, -1.0f);
+    houseRow(kRowD, p.rowDX, show::kHouseRow0, p.streetFade);
 
     if (kHouses3.drawn.holds(t)) {
-        SDL_Surface* houses = picture(manager, "houselayer3");
+        SDL_Surface* houses = picture(manager, show::kHouses3);
         if (kHouses3.moves.holds(t)) {
             p.layer3X -= layerStep(f, houses->w, 8);
             if (p.layer3X <= -houses->w) p.layer3X = 0.0f;
@@ -219,7 +219,7 @@ void Greets::houses(long t, float f)
     }
 
     if (kHouses4.holds(t)) {
-        SDL_Surface* houses = picture(manager, "houselayer4");
+        SDL_Surface* houses = picture(manager, show::kHouses4);
         put(manager, houses, middle, kHouses3Bottom - houses->h, 1.0f - p.streetFade);
         put(manager, houses, right, kHouses3Bottom - houses->h, 1.0f - p.streetFade);
     }
@@ -236,7 +236,7 @@ void Greets::strips(long t, float f)
     if (kSidewalk1Scrolls.holds(t)) {
         // Wraps after one tile; a tile wider than the strip wraps at the
         // strip's width so the offset never leaves -640..0.
-        int tile = picture(manager, "sidewalk1")->w;
+        int tile = picture(manager, show::kSidewalk1)->w;
         if (tile > kScreenWidth) tile = kScreenWidth;
         p.sidewalk1X -= step;
         if (p.sidewalk1X <= -tile) p.sidewalk1X = 0.0f;
@@ -267,7 +267,7 @@ void Greets::scrollStrip(SDL_Surface* strip, SDL_Surface* scroll, float offset, 
 void Greets::firstTruck(long t, float f)
 {
     Persistent& p = persistent;
-    const int width = picture(manager, "tr-mobile-1")->w;
+    const int width = picture(manager, show::kTruck1)->w;
     const int centred = kScreenWidth / 2 - width / 2;
 
     if (t - p.lastToggle > kToggleMs) {
@@ -294,10 +294,12 @@ void Greets::banners(long t, float f)
         const char* shown;  // when toggle is set
         const char* other;
     };
+    // Every other banner shows its frame 2 while the truck shows frame 1.
+    using show::kBannerKeys;
     static const Banner kChain[] = {
-        {"greets_greets1", "greets_greets2"},     {"greets_QXR2", "greets_QXR1"},
-        {"greets_VRPCrew1", "greets_VRPCrew2"},   {"greets_murkwell2", "greets_murkwell1"},
-        {"greets_nebulant1", "greets_nebulant2"}, {"greets_dawnhollow2", "greets_dawnhollow1"},
+        {kBannerKeys[0][0], kBannerKeys[0][1]}, {kBannerKeys[1][1], kBannerKeys[1][0]},
+        {kBannerKeys[2][0], kBannerKeys[2][1]}, {kBannerKeys[3][1], kBannerKeys[3][0]},
+        {kBannerKeys[4][0], kBannerKeys[4][1]}, {kBannerKeys[5][1], kBannerKeys[5][0]},
     };
 
     Persistent& p = persistent;
@@ -318,7 +320,7 @@ void Greets::banners(long t, float f)
 void Greets::secondTruck(float f)
 {
     Persistent& p = persistent;
-    const int width = picture(manager, "tr-mobile-1")->w;
+    const int width = picture(manager, show::kTruck1)->w;
     const int centred = kScreenWidth / 2 - width / 2;
 
     p.truck2X += f * (float(centred) * kSecondDriveIn / kDriveFrames);
@@ -331,20 +333,20 @@ void Greets::secondTruck(float f)
 
 void Greets::truck(float x)
 {
-    SDL_Surface* truck = twoFrame("tr-mobile-1", "tr-mobile-2");
+    SDL_Surface* truck = twoFrame(show::kTruck1, show::kTruck2);
     put(manager, truck, px(x), kTruckBottom - truck->h);
 }
 
 void Greets::poleOnTruck(float truckX)
 {
-    SDL_Surface* pole = picture(manager, "festpole");
+    SDL_Surface* pole = picture(manager, show::kFestpole);
     put(manager, pole, px(truckX) + kPoleOnTruckAt.x, kPoleOnTruckAt.y - pole->h);
 }
 
 // The frame drawn by the previous call, for the end scene.
 void Greets::storeSnapshot()
 {
-    snapshot(manager, "greetscreen");
+    snapshot(manager, show::kGreetScreen);
 }
 
 SDL_Surface* Greets::twoFrame(const char* shown, const char* other)

@@ -15,6 +15,7 @@
 #include <SDL/SDL.h>
 
 #include "gfx/sort.h"
+#include "scene/show.h"
 #include "tdm/scenebase.h"
 #include "tio/manager.h"
 #include "tio/random.h"
@@ -30,7 +31,7 @@ public:
     explicit Greets(tio::Manager* manager);
 
     // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = 51000;
+    static constexpr long kLength = show::kGreetsLength;
 
     // One frame at t ms since the scene began, f the speed factor. Returns 1
     // on the first call with t >= kLength, which draws nothing and files a copy

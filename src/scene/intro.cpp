@@ -47,11 +47,6 @@ constexpr float kFade = 0.013333334f;  // 1/75: a fade in 75 frames
 constexpr float kSmallGrowth = 0.32f;  // edge pixels of the small flowers
 constexpr float kBloomGrowth = 4.56f;  // growth of the field
 
-std::string flowerKey(int number)
-{
-    return "flower" + std::to_string(number);
-}
-
 // Fades a layer in by kFade per unit of f, stopping at 0 (fully drawn).
 void fadeIn(float& fade, float f)
 {
@@ -78,13 +73,13 @@ Intro::Intro(tio::Manager* manager) : manager(manager)
     int offset = 0;
     for (auto& [i, flower] : flowers) {
         if (i - offset > 8) offset += 8;
-        flower.pic = texture->get(flowerKey(i - offset).c_str());
+        flower.pic = texture->get(show::kFlowerKeys[i - offset]);
     }
 
     for (int k = 0; k < 9; ++k)
-        smallFlowers[k] = manager->video->resizeSurface(texture->get(flowerKey(k).c_str()), kSmallEdge, kSmallEdge);
+        smallFlowers[k] = manager->video->resizeSurface(texture->get(show::kFlowerKeys[k]), kSmallEdge, kSmallEdge);
 
-    font.init(manager, texture->get("font"));
+    font.init(manager, texture->get(show::kFont));
     presentsText = font.preDraw("Proudly Presents");
     releaseText = font.preDraw("tr-003:");
 }
@@ -115,7 +110,7 @@ void Intro::clearScreen()
 void Intro::drawLogo(long t, float f)
 {
     if (kLogoFade.holds(t)) fadeIn(persistent.logoFade, f);
-    SDL_Surface* logo = manager->texture->get("torvane3d");
+    SDL_Surface* logo = manager->texture->get(show::kLogo);
     put(manager, logo, centredX(logo), kLogoY, persistent.logoFade);
 }
 
@@ -134,7 +129,7 @@ void Intro::drawRelease(long t, float f)
 void Intro::drawTitle(long t, float f)
 {
     if (kTitleFade.holds(t)) fadeIn(persistent.titleFade, f);
-    SDL_Surface* title = manager->texture->get("lindoria");
+    SDL_Surface* title = manager->texture->get(show::kTitle);
     put(manager, title, centredX(title), kTitleY, persistent.titleFade);
 }
 
@@ -177,7 +172,7 @@ void Intro::drawField(float f)
 // The frame drawn by the previous call, for the rolling cube scene.
 void Intro::storeSnapshot()
 {
-    snapshot(manager, "introscreen");
+    snapshot(manager, show::kIntroScreen);
 }
 
 }  // namespace scene

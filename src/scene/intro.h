@@ -15,6 +15,7 @@
 #include <map>
 
 #include "gfx/font.h"
+#include "scene/show.h"
 #include "tdm/scenebase.h"
 #include "tio/manager.h"
 
@@ -37,7 +38,7 @@ public:
     ~Intro() override;
 
     // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = 13000;
+    static constexpr long kLength = show::kIntroLength;
 
     // One frame into the back buffer; t in ms since the scene began, f the
     // speed factor. Returns 1 on the first call with t >= kLength, which draws

@@ -57,7 +57,7 @@ RollingCube::Persistent RollingCube::persistent;
 RollingCube::RollingCube(tio::Manager* manager) : manager(manager)
 {
     noise.init(manager);
-    font.init(manager, manager->texture->get("font"));
+    font.init(manager, manager->texture->get(show::kFont));
     cubes[0].init(manager, 10);
     plasmaPicture = manager->video->createSurface(kBoxWidth, kBoxHeight);
     plasma.init(manager, plasmaPicture);
@@ -84,14 +84,14 @@ void RollingCube::drawSlide(float f)
 {
     slideLeft(persistent.slide, kSlideSpeed * f);
     const int ix = px(persistent.slide);
-    put(manager, manager->texture->get("introscreen"), ix, 0);
+    put(manager, manager->texture->get(show::kIntroScreen), ix, 0);
     separatorColumn(manager, ix + kSeparatorX);
-    put(manager, manager->texture->get("bg0"), ix + kNextPanelX, 0);
+    put(manager, manager->texture->get(show::kCubeBackground), ix + kNextPanelX, 0);
 }
 
 void RollingCube::drawBackground()
 {
-    put(manager, manager->texture->get("bg0"), 0, 0);
+    put(manager, manager->texture->get(show::kCubeBackground), 0, 0);
 }
 
 void RollingCube::drawWelcome()

@@ -19,6 +19,7 @@
 #include "gfx/font.h"
 #include "gfx/noice.h"
 #include "gfx/plasma.h"
+#include "scene/show.h"
 #include "tdm/scenebase.h"
 #include "tio/manager.h"
 
@@ -32,7 +33,7 @@ public:
     ~RollingCube() override;
 
     // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = 25500;
+    static constexpr long kLength = show::kRollingCubeLength;
 
     // One frame into the back buffer; t in ms since the scene began, f the
     // speed factor. Returns 1 on the first call with t >= kLength, which draws

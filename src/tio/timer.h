@@ -1,8 +1,8 @@
 // The millisecond clock the main loop and the scenes keep time by. There are
 // four variants behind this one class: gettimeofday (timer_posix.cpp), the
 // Windows multimedia timer (timer_win32.cpp), the browser's clock
-// (web/timer_web.cpp) and the capture's fixed-step clock
-// (tools/capture/timer_fixed.cpp); a program links exactly one. The class
+// (web/timer_web.cpp) and the fixed-step clock of the capture tool and the
+// browser test build (timer_fixed.cpp); a program links exactly one. The class
 // holds only what every variant shares: the device manager makes the clock in
 // code that is compiled once for all of them, so a field of one variant here
 // would be carried, unused, by all the others.

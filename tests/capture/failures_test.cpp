@@ -134,7 +134,7 @@ TEST_F(CaptureTest, AFullDiskEndsWithOneErrorAndLeavesOnlyWhatWasThere)
 TEST_F(CaptureTest, FatalErrorWhileEncodingStopsFfmpegAndRemovesThePartialVideo)
 {
     mkdir(tmp.file("out").c_str(), 0755);
-    std::vector<capture::SceneEntry> scenes = fixture::patternScenes({400});
+    std::vector<demo::Scene> scenes = fixture::patternScenes({400});
     struct Failing : tdm::Scenebase {
         int draw(long t, float) override
         {

@@ -136,9 +136,9 @@ int RecordingScene::draw(long t, float f)
     return t >= lengthMs;
 }
 
-std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsMs)
+std::vector<demo::Scene> patternScenes(const std::vector<long>& lengthsMs)
 {
-    std::vector<capture::SceneEntry> entries;
+    std::vector<demo::Scene> entries;
     for (size_t i = 0; i < lengthsMs.size(); ++i) {
         const long length = lengthsMs[i];
         const uint32_t seed = 0x00305070u + static_cast<uint32_t>(i) * 0x00402010u;
@@ -149,9 +149,9 @@ std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsM
     return entries;
 }
 
-std::vector<capture::SceneEntry> recordingScenes(const std::vector<long>& lengthsMs)
+std::vector<demo::Scene> recordingScenes(const std::vector<long>& lengthsMs)
 {
-    std::vector<capture::SceneEntry> scenes;
+    std::vector<demo::Scene> scenes;
     for (size_t i = 0; i < lengthsMs.size(); ++i) {
         const int id = static_cast<int>(i);
         const long ms = lengthsMs[i];
@@ -327,7 +327,7 @@ std::string printedDigest(const std::string& out)
     return at == std::string::npos ? std::string() : out.substr(at + 7, 16);
 }
 
-testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneEntry>& scenes,
+testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<demo::Scene>& scenes,
                                  double timeout)
 {
     return testsupport::runInChild([&] { capture::runCapture(args, scenes); }, timeout);

@@ -55,9 +55,9 @@ private:
 };
 
 // Pattern scenes of the given lengths, named "Scene 0", "Scene 1", ...
-std::vector<capture::SceneEntry> patternScenes(const std::vector<long>& lengthsMs);
+std::vector<demo::Scene> patternScenes(const std::vector<long>& lengthsMs);
 // Recording scenes of the given lengths: each prints "draw ..." for a frame.
-std::vector<capture::SceneEntry> recordingScenes(const std::vector<long>& lengthsMs);
+std::vector<demo::Scene> recordingScenes(const std::vector<long>& lengthsMs);
 
 // Lengths of the pattern scenes most tests capture: a scene that lasts one
 // frame sits between two longer ones.
@@ -119,7 +119,7 @@ std::string printedDigest(const std::string& out);
 
 // A capture of the scenes in a child process, as it ends the process the way
 // the demo does.
-testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<capture::SceneEntry>& scenes,
+testsupport::ChildResult capture(const std::vector<std::string>& args, const std::vector<demo::Scene>& scenes,
                                  double timeout = 120.0);
 
 // A time that falls inside frame k, as an --at argument.

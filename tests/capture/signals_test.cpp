@@ -148,7 +148,7 @@ TEST_F(CaptureTest, StopSignalsAtEveryStageEndWith128PlusTheSignalAndLeaveNothin
             // 8 s of demo: more music than a pipe holds.
             std::vector<std::string> args = {"--quiet", "--fps", "25", "--data", data()};
             for (const std::string& a : stage.args) args.push_back(a.rfind("out", 0) == 0 ? run.file(a) : a);
-            std::vector<capture::SceneEntry> scenes = fixture::patternScenes({8000});
+            std::vector<demo::Scene> scenes = fixture::patternScenes({8000});
             if (!*stage.hold) {
                 const int s = signal;
                 scenes = {{"Raising", 600000, [s](tio::Manager*) -> tdm::Scenebase* { return new RaisingScene(s, 6); }}};

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "clock.h"
+#include "tio/fixedclock.h"
 #include "fixture.h"
 #include "options.h"
 #include "program.h"
@@ -51,7 +51,7 @@ TEST_F(CaptureTest, ScenesGetTheTimeStepsOfTheSceneManagerForFixedFrames)
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_EQ(fixture::capturedFrames(r.out), static_cast<long>(got.size()));
         // The demo's length as the time checks compute it from the lengths.
-        EXPECT_EQ(capture::framesOfScenes(lengths, fps), static_cast<long>(got.size()));
+        EXPECT_EQ(tio::framesOfScenes(lengths, fps), static_cast<long>(got.size()));
         for (size_t k = 0; k < got.size(); ++k) {
             SCOPED_TRACE("frame " + std::to_string(k));
             EXPECT_EQ(got[k].scene, expected[k].scene);

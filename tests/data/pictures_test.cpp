@@ -13,6 +13,7 @@
 
 #include "canvas.h"
 #include "image.h"
+#include "scene/show.h"
 #include "testsupport.h"
 #include "tio/texture.h"
 
@@ -26,20 +27,19 @@ namespace {
 
 const std::string kTextures = LINDORIA_TEXTURES;
 
-// Every picture the entry point and the scenes ask for, by directory.
+// Every picture the entry point and the scenes ask for, by directory under
+// textures ("" for the top one).
 const std::map<std::string, std::vector<std::string>>& expectedKeys()
 {
-    static const std::map<std::string, std::vector<std::string>> keys{
-        {"", {"loading"}},
-        {"flowers", {"flower0", "flower1", "flower2", "flower3", "flower4", "flower5", "flower6", "flower7", "flower8"}},
-        {"dancers", {"boy1", "boy2", "boy3", "boy4", "boy5", "girl1", "girl2", "girl3", "girl4", "festpole"}},
-        {"greets", {"greets_greets1", "greets_greets2", "greets_QXR1", "greets_QXR2", "greets_VRPCrew1",
-                    "greets_VRPCrew2", "greets_murkwell1", "greets_murkwell2", "greets_nebulant1",
-                    "greets_nebulant2", "greets_dawnhollow1", "greets_dawnhollow2"}},
-        {"other", {"font", "torvane3d", "lindoria", "seperator", "bg0", "midsky", "streetsky", "enddance", "houselayer1",
-                   "houselayer1_1", "houselayer2_0", "houselayer2_1", "houselayer3", "houselayer4", "sidewalk1",
-                   "sidewalk2_0", "road", "roadcrossing", "tr-mobile-1", "tr-mobile-2"}},
-    };
+    static const std::map<std::string, std::vector<std::string>> keys = [] {
+        std::map<std::string, std::vector<std::string>> k;
+        const std::string top = show::kPictureDirectories[show::kTop];
+        for (const show::PictureFile& file : show::kPictureFiles) {
+            const std::string dir = show::kPictureDirectories[file.directory];
+            k[dir == top ? "" : dir.substr(top.size() + 1)].push_back(file.key);
+        }
+        return k;
+    }();
     return keys;
 }
 
@@ -150,6 +150,23 @@ TEST(Pictures, DirectoriesHoldExactlyTheirPictures)
         EXPECT_EQ(files, wanted) << "directory '" << dir << "'";
         for (const std::string& k : files) EXPECT_TRUE(seen.insert(k).second) << k << " appears twice";
     }
+}
+
+// The build's list of texgen's outputs (tools/texgen/pictures.cmake, for the
+// build's dependencies and the package) names the same files.
+TEST(Pictures, TheBuildListsExactlyThePictureFiles)
+{
+    std::set<std::string> listed;
+    const std::string all = LINDORIA_PICTURE_LIST;  // comma-separated
+    for (size_t start = 0; start <= all.size();) {
+        const size_t end = std::min(all.find(',', start), all.size());
+        if (end > start) listed.insert(all.substr(start, end - start));
+        start = end + 1;
+    }
+    std::set<std::string> files;
+    for (const auto& [dir, keys] : expectedKeys())
+        for (const std::string& key : keys) files.insert(dir.empty() ? key : dir + "/" + key);
+    EXPECT_EQ(listed, files);
 }
 
 // Sizes and ground lines that follow from where the scenes draw the pictures.

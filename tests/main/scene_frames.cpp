@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     }
     const std::string out = argv[1];
     std::vector<std::string> names;
-    for (const demo::Scene& s : demo::kScenes) names.push_back(shortName(s.name));
+    for (const demo::Scene& s : demo::kScenes) names.push_back(shortName(s.name.c_str()));
     std::vector<Moment> moments;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 namespace {
@@ -21,11 +22,12 @@ using musictest::Audio;
 using musictest::modulePath;
 using musictest::rmsDb;
 
-// The demo's scenes (seconds).
-constexpr double kCubes = 13.0;
-constexpr double kDance = 38.5;
-constexpr double kEnd = 89.5;
-constexpr double kDemoEnd = 117.3;
+// The demo's scenes (seconds): where the rolling cubes, the dance and street
+// (greets) and the end begin, and where the show ends.
+constexpr double kCubes = show::sceneStart(1) / 1000.0;
+constexpr double kDance = show::sceneStart(2) / 1000.0;
+constexpr double kEnd = show::sceneStart(3) / 1000.0;
+constexpr double kDemoEnd = show::kShowLength / 1000.0;
 
 void collectLog(const char* message, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(message); }
 

@@ -22,6 +22,7 @@
 #include "analysis.h"
 #include "audio.h"
 #include "instruments.h"
+#include "scene/show.h"
 #include "song.h"
 #include "testsupport.h"
 #include "timeline.h"
@@ -30,8 +31,9 @@
 namespace {
 
 // The demo's scenes (seconds), in the order of song::sections().
-constexpr double kScenes[] = {0.0, 13.0, 38.5, 89.5};
-constexpr double kDance = 38.5;
+constexpr double kScenes[] = {show::sceneStart(0) / 1000.0, show::sceneStart(1) / 1000.0,
+                               show::sceneStart(2) / 1000.0, show::sceneStart(3) / 1000.0};
+constexpr double kDance = kScenes[2];
 
 class Performance : public ::testing::Test {
 protected:

@@ -47,7 +47,7 @@ bool checkDataDirectory(const std::string& data, std::string* error)
         *error = "cannot read the data directory: " + data + ": " + problem;
         return false;
     }
-    for (const char* directory : demo::kPictureDirectories) {
+    for (const char* directory : show::kPictureDirectories) {
         const std::string path = demo::dataPath(data, directory);
         const std::string why = directoryProblem(path);
         if (why == "missing") {

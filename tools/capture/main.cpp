@@ -10,7 +10,5 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    std::vector<capture::SceneEntry> scenes;
-    for (const demo::Scene& s : demo::kScenes) scenes.push_back({s.name, s.length, s.make});
-    capture::runCapture(args, scenes);
+    capture::runCapture(args, {demo::kScenes.begin(), demo::kScenes.end()});
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/show.h"
+
 namespace capture {
 
 enum class Mode {
@@ -18,7 +20,7 @@ enum class Mode {
 struct Options {
     Mode mode = Mode::Video;
     int fps = 60;                            // 25, 30, 50 or 60
-    std::string dataDir = "../data";
+    std::string dataDir = show::kDataDir;
     // Video: the MP4 file. Stills: a directory, or for a single time a .png
     // file. Frames: the directory. Contact sheet: the PNG file.
     std::string output;
@@ -27,8 +29,8 @@ struct Options {
     int columns = 4;                         // Contact sheet columns
     bool audio = true;                       // Video: mux the music
     std::string preset = "medium";           // Video: x264 speed preset
-    int width = 640;                         // Video, frames, stills: the output size,
-    int height = 480;                        // the frames scaled up to fit it (--size)
+    int width = show::kScreenWidth;          // Video, frames, stills: the output size,
+    int height = show::kScreenHeight;        // the frames scaled up to fit it (--size)
     bool digest = false;                     // print a digest of every frame
     bool progress = true;                    // progress bar (on a terminal only)
     bool help = false;
@@ -36,8 +38,8 @@ struct Options {
 };
 
 // The frames as the scenes draw them, and the largest output size --size takes.
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
+constexpr int kFrameWidth = show::kScreenWidth;
+constexpr int kFrameHeight = show::kScreenHeight;
 constexpr int kMaxWidth = 7680;
 constexpr int kMaxHeight = 4320;
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "clock.h"
 #include "contactsheet.h"
 #include "datadir.h"
 #include "main/demo.h"
@@ -17,7 +16,7 @@
 #include "session.h"
 #include "signals.h"
 #include "stills.h"
-#include "tdm/manager.h"
+#include "tio/fixedclock.h"
 #include "videosink.h"
 
 namespace capture {
@@ -29,7 +28,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
     std::unique_ptr<FrameSink> sink;
     switch (o.mode) {
     case Mode::Video:
-        sink = std::make_unique<VideoSink>(o.output, o.audio ? demo::dataPath(o.dataDir, demo::kMusic) : "", o.fps,
+        sink = std::make_unique<VideoSink>(o.output, o.audio ? demo::dataPath(o.dataDir, show::kMusic) : "", o.fps,
                                            o.preset, o.width, o.height);
         break;
     case Mode::Frames: sink = std::make_unique<PngFrames>(o.output); break;
@@ -45,7 +44,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
 
 }  // namespace
 
-void runCapture(const std::vector<std::string>& args, const std::vector<SceneEntry>& scenes)
+void runCapture(const std::vector<std::string>& args, const std::vector<demo::Scene>& scenes)
 {
     ts::warning.echo = true;
     catchStopSignals();
@@ -72,8 +71,8 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
     if (!checkDataDirectory(data, &why)) ts::error.add(why);
 
     std::vector<long> lengths;
-    for (const SceneEntry& entry : scenes) lengths.push_back(entry.nominalMs);
-    const long frames = framesOfScenes(lengths, options.fps);
+    for (const demo::Scene& scene : scenes) lengths.push_back(scene.length);
+    const long frames = tio::framesOfScenes(lengths, options.fps);
 
     std::unique_ptr<FrameSink> sink = makeSink(options);
     Session session(sink.get(), options.fps, frames, options.progress, options.digest);
@@ -82,27 +81,24 @@ void runCapture(const std::vector<std::string>& args, const std::vector<SceneEnt
 
     // The demo's start-up in a window (no wait) with the sound object off:
     // its "Sound not used!" warning would only confuse, as the music is
-    // rendered into the video instead.
+    // rendered into the video instead. Each scene reaches the scene manager
+    // through the session, which notes what its draw gets.
     tdl::config settings = demo::defaultSettings();
     settings.fullscreen = false;
     settings.soundstatus = false;
+    std::vector<demo::Scene> tapped;
+    for (const demo::Scene& scene : scenes)
+        tapped.push_back({scene.name, scene.length, [&session, scene](tio::Manager* devices) {
+                              return session.addScene(scene.name, scene.make(devices));
+                          }});
+    demo::Startup startup(settings, data, std::move(tapped));
     ts::warning.echo = false;
-    tio::Manager devices = demo::openDevices(settings);
+    startup.step();  // the devices
     ts::warning.echo = true;
-    demo::showLoadingPicture(devices, data);
-    for (size_t i = 1; i < demo::kPictureDirectories.size(); ++i) {
+    do {
         stopIfSignalled();
-        demo::loadPictureDirectory(devices, data, demo::kPictureDirectories[i]);
-    }
-
-    tdm::Manager loop(&devices);
-    std::vector<std::unique_ptr<tdm::Scenebase>> built;
-    for (const SceneEntry& entry : scenes) {
-        stopIfSignalled();
-        built.emplace_back(entry.make(&devices));
-        session.addScene(entry.name, built.back().get());
-    }
-    session.run(&loop, devices.video);
+    } while (startup.step());
+    session.run(&startup.loop(), startup.devices().video);
 }
 
 }  // namespace capture

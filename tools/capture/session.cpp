@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clock.h"
 #include "services/errormanager.h"
 #include "services/shutdownmanager.h"
 #include "signals.h"
+#include "tio/fixedclock.h"
 
 namespace capture {
 
@@ -95,19 +95,19 @@ Session::Session(FrameSink* sink, int fps, long frames, bool showProgress, bool 
 
 Session::~Session() = default;
 
-void Session::addScene(const std::string& name, tdm::Scenebase* s)
+tdm::Scenebase* Session::addScene(const std::string& name, tdm::Scenebase* s)
 {
     taps.push_back(std::make_unique<Tap>(this, static_cast<int>(taps.size()), s));
     names.push_back(name);
+    return taps.back().get();
 }
 
 void Session::run(tdm::Manager* loop, tio::Video* screen)
 {
     video = screen;
-    for (auto& tap : taps) loop->add(tap.get());
     loop->setFrameHook(frameHook, this);
 
-    clock().setRate(fps);
+    tio::fixedClock().setRate(fps);
     const long long demoUs = static_cast<long long>(demoFrames) * 1000000 / fps;
     const long long needed = sink->lastNeededUs();
     progress.start(needed >= 0 && needed < demoUs ? needed : demoUs);
@@ -142,7 +142,7 @@ void Session::onFrame()
     }
     sink->frame(info, image);
     ++frames;
-    clock().step();
+    tio::fixedClock().step();
     progress.update(static_cast<long long>(frames) * 1000000 / fps);
 
     if (lastSceneFinished || sink->complete()) {

@@ -47,10 +47,11 @@ public:
     Session(FrameSink* sink, int fps, long frames, bool showProgress, bool digest);
     ~Session();
 
-    // Adds a scene (not owned) under a name for labels.
-    void addScene(const std::string& name, tdm::Scenebase* scene);
+    // Wraps a scene (not owned), named for labels, in a tap that notes what
+    // its draw gets; the tap goes to the scene manager in its place.
+    tdm::Scenebase* addScene(const std::string& name, tdm::Scenebase* scene);
 
-    // Runs the scenes in order through loop. Never returns: the process ends
+    // Runs the scenes, whose taps loop holds in order. Never returns: the process ends
     // with status 0 after the last scene (or after the last frame the sink
     // needs), or with 1 on a fatal error.
     [[noreturn]] void run(tdm::Manager* loop, tio::Video* video);

@@ -1,6 +1,6 @@
 # Every picture texgen writes, as <directory>/<key> under data/textures (the
-# loading picture in the top directory). Kept in step with pictures.cpp; the
-# data tests check both against the keys the demo asks for.
+# loading picture in the top directory): the files of kPictureFiles in
+# src/scene/show.h, which the data tests hold this list to.
 set(LINDORIA_PICTURES
   loading
   flowers/flower0 flowers/flower1 flowers/flower2 flowers/flower3 flowers/flower4

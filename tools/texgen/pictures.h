@@ -1,5 +1,7 @@
-// Every picture the demo reads: its directory under data/textures, its key
-// (the file name without ".png") and its painter.
+// Every picture the demo reads (scene/show.h's kPictureFiles, in that order):
+// its directory under data/textures, its key (the file name without ".png")
+// and its painter. A key without a painter, or a painter without a key, is a
+// fault of this program (std::logic_error).
 #pragma once
 
 #include <functional>
@@ -18,7 +20,8 @@ struct Picture {
 
 const std::vector<Picture>& allPictures();
 
-// The six greeting banners in the order the truck pulls them.
+// The names on the six greeting banners in the order the truck pulls them,
+// taken from their keys.
 const std::vector<std::string>& greetNames();
 
 }  // namespace texgen

@@ -16,16 +16,38 @@ struct Stretch {
     double slowing;
 };
 
+constexpr int kStopTicks = 25;     // the stop before the main theme, 0.5 s
+constexpr int kSlowingTicks = 100;  // the main theme's last bar, slowing into the outro
+
+// The sections' tempo follows from the scenes' lengths (sceneTick); the
+// outro is the music's own, and outlasts the end scene.
 constexpr Stretch kPlan[] = {
-    {kIntro, kCubes, 650, 1.0},                  //  0    - 13 s
-    {kCubes, kStop, 1250, 1.0},                  // 13    - 38 s
-    {kStop, kMain, 25, 1.0},                     // 38    - 38.5 s, the stop
-    {kMain, kOutro - kBar, 2450, 1.0},           // 38.5  - 87.5 s
-    {kOutro - kBar, kOutro, 100, 1.5},           // 87.5  - 89.5 s, slowing into the outro
-    {kOutro, kOutro + 11 * kBar, 1001, 1.0},     // 89.5  - 109.52 s
+    {kIntro, kCubes, sceneTick(1) - sceneTick(0), 1.0},                 //  0    - 13 s
+    {kCubes, kStop, sceneTick(2) - kStopTicks - sceneTick(1), 1.0},     // 13    - 38 s
+    {kStop, kMain, kStopTicks, 1.0},                                    // 38    - 38.5 s, the stop
+    {kMain, kOutro - kBar, sceneTick(3) - kSlowingTicks - sceneTick(2), 1.0},  // 38.5  - 87.5 s
+    {kOutro - kBar, kOutro, kSlowingTicks, 1.5},                        // 87.5  - 89.5 s, slowing into the outro
+    {kOutro, kOutro + 11 * kBar, 1001, 1.0},                            // 89.5  - 109.52 s
     {kOutro + 11 * kBar, kOutro + 12 * kBar, 100, 1.3},  // the cadence, a little broader
-    {kOutro + 12 * kBar, kEnd, 355, 1.0},        // the last chord, to 118.62 s
+    {kOutro + 12 * kBar, kEnd, 355, 1.0},                               // the last chord, to 118.62 s
 };
+
+// The ticks of the plan before row `row`, which must begin a stretch (-1
+// when no stretch begins there).
+constexpr int ticksBefore(int row)
+{
+    int ticks = 0;
+    for (const Stretch& s : kPlan) {
+        if (s.from == row) return ticks;
+        ticks += s.ticks;
+    }
+    return row == kEnd ? ticks : -1;
+}
+
+static_assert(ticksBefore(kIntro) == sceneTick(0) && ticksBefore(kCubes) == sceneTick(1) &&
+                  ticksBefore(kMain) == sceneTick(2) && ticksBefore(kOutro) == sceneTick(3),
+              "each section begins where its scene begins");
+static_assert(ticksBefore(kEnd) >= sceneTick(4), "the music lasts to the end of the show");
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 // The timeline: 16 rows to a bar, 4 to a beat; the sections follow the
-// demo's scenes, and every row lasts a whole number of 20 ms ticks.
+// demo's scenes, and every row lasts a whole number of 20 ms ticks. The
+// sections' lengths in ticks are computed from the scenes' lengths
+// (scene/show.h), and timeline.cpp checks at compile time that each section
+// begins on its scene's first millisecond: a scene timed anew moves the
+// music with it, or the build fails.
 //
 // The module runs at 125 BPM throughout, where a tick is exactly 20 ms: at
 // every rate libmikmod mixes (22050, 32000, 44100 and 48000 Hz) a tick is a
@@ -16,7 +20,10 @@
 //   outro    16 bars  89.5 - 118.6 s end and credits
 #pragma once
 
+#include <cstddef>
 #include <vector>
+
+#include "scene/show.h"
 
 namespace song {
 
@@ -34,6 +41,18 @@ constexpr int kEnd = kOutro + kOutroBars * kBar;
 
 constexpr int kBpm = 125;            // 20 ms ticks
 constexpr double kTickSeconds = 0.02;
+constexpr long kTickMs = 20;
+
+// The tick on which scene n begins (n = 4: where the show ends). Every scene
+// lasts a whole number of ticks, so that every section can begin exactly on
+// its scene.
+constexpr int sceneTick(std::size_t n)
+{
+    return static_cast<int>(show::sceneStart(n) / kTickMs);
+}
+static_assert(show::kIntroLength % kTickMs == 0 && show::kRollingCubeLength % kTickMs == 0 &&
+                  show::kGreetsLength % kTickMs == 0 && show::kEndLength % kTickMs == 0,
+              "every scene lasts a whole number of the music's ticks");
 
 // First row of bar n (1-based) of the section starting at `section`.
 constexpr int bar(int section, int n) { return section + (n - 1) * kBar; }

@@ -1,20 +1,20 @@
-#include "clock.h"
+#include "tio/fixedclock.h"
 
-namespace capture {
+namespace tio {
 
-void Clock::setRate(int framesPerSecond)
+void FixedClock::setRate(int framesPerSecond)
 {
     fps = framesPerSecond;
     frames = 0;
     extraMs = 0;
 }
 
-long Clock::now() const
+long FixedClock::now() const
 {
     return extraMs + frames * 1000 / fps;
 }
 
-void Clock::wait(long ms)
+void FixedClock::wait(long ms)
 {
     if (ms > 0) extraMs += ms;
 }
@@ -32,10 +32,10 @@ long framesOfScenes(const std::vector<long>& lengthsMs, int fps)
     return frames;
 }
 
-Clock& clock()
+FixedClock& fixedClock()
 {
-    static Clock c;
+    static FixedClock c;
     return c;
 }
 
-}  // namespace capture
+}  // namespace tio

@@ -1,0 +1,118 @@
+// The show's facts, written once: the screen, the scenes' lengths and where
+// they begin, the data directory with its picture directories and music
+// module, and every picture key. The scenes, the demo's start-up
+// (main/demo.h), the picture and music generators (tools/texgen,
+// tools/xmgen), the capture tool and the tests read them from here; the
+// music's timeline is checked against the scene boundaries at compile time.
+//
+// Plain constants only: no library, so that the generators can include it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace show {
+
+// The screen the demo opens and the back buffer every scene draws into.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kScreenDepth = 32;
+
+// The scenes' lengths, ms: a scene ends on its first frame whose scene time
+// reaches its length (the scenes' kLength members are these).
+constexpr long kIntroLength = 13000;
+constexpr long kRollingCubeLength = 25500;
+constexpr long kGreetsLength = 51000;
+constexpr long kEndLength = 27800;
+// In the order the scenes run.
+constexpr std::array<long, 4> kSceneLengths = {kIntroLength, kRollingCubeLength, kGreetsLength, kEndLength};
+
+// Where scene n begins on a clock that lets each scene last exactly its
+// length, ms since the show began; sceneStart(4) is where the show ends.
+constexpr long sceneStart(std::size_t n)
+{
+    long start = 0;
+    for (std::size_t i = 0; i < n && i < kSceneLengths.size(); ++i) start += kSceneLengths[i];
+    return start;
+}
+constexpr long kShowLength = sceneStart(kSceneLengths.size());
+
+// The data directory of the programs, relative to their working directory,
+// and the files in it (relative to it).
+constexpr const char* kDataDir = "../data";
+constexpr const char* kMusic = "tr-003.xm";
+// The picture directories in load order. The first holds the loading picture
+// and is read before the screen opens; the others lie inside it.
+constexpr std::array<const char*, 5> kPictureDirectories = {
+    "textures", "textures/flowers", "textures/dancers", "textures/greets", "textures/other"};
+enum Directory { kTop, kFlowers, kDancers, kGreets, kOther };
+
+// The picture keys (file names without ".png") the start-up and the scenes
+// ask for.
+constexpr const char* kLoading = "loading";
+constexpr std::array<const char*, 9> kFlowerKeys = {"flower0", "flower1", "flower2", "flower3", "flower4",
+                                                    "flower5", "flower6", "flower7", "flower8"};
+constexpr std::array<const char*, 5> kBoyKeys = {"boy1", "boy2", "boy3", "boy4", "boy5"};
+constexpr std::array<const char*, 4> kGirlKeys = {"girl1", "girl2", "girl3", "girl4"};
+constexpr const char* kFestpole = "festpole";
+// The greeting banners in the order the truck pulls them, frames 1 and 2.
+// Each key is "greets_", the name on the banner and the frame number.
+constexpr std::array<std::array<const char*, 2>, 6> kBannerKeys = {{
+    {"greets_greets1", "greets_greets2"},
+    {"greets_QXR1", "greets_QXR2"},
+    {"greets_VRPCrew1", "greets_VRPCrew2"},
+    {"greets_murkwell1", "greets_murkwell2"},
+    {"greets_nebulant1", "greets_nebulant2"},
+    {"greets_dawnhollow1", "greets_dawnhollow2"},
+}};
+constexpr const char* kFont = "font";
+constexpr const char* kLogo = "torvane3d";
+constexpr const char* kTitle = "lindoria";
+constexpr const char* kSeparator = "seperator";
+constexpr const char* kCubeBackground = "bg0";
+constexpr const char* kMidsky = "midsky";
+constexpr const char* kStreetSky = "streetsky";
+constexpr const char* kEndDance = "enddance";
+constexpr const char* kHouses1 = "houselayer1";
+constexpr const char* kHouses1Right = "houselayer1_1";
+constexpr const char* kHouseRow0 = "houselayer2_0";
+constexpr const char* kHouseRow1 = "houselayer2_1";
+constexpr const char* kHouses3 = "houselayer3";
+constexpr const char* kHouses4 = "houselayer4";
+constexpr const char* kSidewalk1 = "sidewalk1";
+constexpr const char* kSidewalk2 = "sidewalk2_0";
+constexpr const char* kRoad = "road";
+constexpr const char* kRoadCrossing = "roadcrossing";
+constexpr const char* kTruck1 = "tr-mobile-1";
+constexpr const char* kTruck2 = "tr-mobile-2";
+// Filed by the scenes at run time, not read from files: the last frames of
+// the intro and of the greets scene.
+constexpr const char* kIntroScreen = "introscreen";
+constexpr const char* kGreetScreen = "greetscreen";
+
+// Every picture file of the data directory: its directory and its key.
+struct PictureFile {
+    Directory directory;
+    const char* key;
+};
+constexpr std::array<PictureFile, 52> kPictureFiles = {{
+    {kTop, kLoading},
+    {kFlowers, kFlowerKeys[0]}, {kFlowers, kFlowerKeys[1]}, {kFlowers, kFlowerKeys[2]},
+    {kFlowers, kFlowerKeys[3]}, {kFlowers, kFlowerKeys[4]}, {kFlowers, kFlowerKeys[5]},
+    {kFlowers, kFlowerKeys[6]}, {kFlowers, kFlowerKeys[7]}, {kFlowers, kFlowerKeys[8]},
+    {kDancers, kBoyKeys[0]}, {kDancers, kBoyKeys[1]}, {kDancers, kBoyKeys[2]}, {kDancers, kBoyKeys[3]},
+    {kDancers, kBoyKeys[4]},
+    {kDancers, kGirlKeys[0]}, {kDancers, kGirlKeys[1]}, {kDancers, kGirlKeys[2]}, {kDancers, kGirlKeys[3]},
+    {kDancers, kFestpole},
+    {kGreets, kBannerKeys[0][0]}, {kGreets, kBannerKeys[0][1]}, {kGreets, kBannerKeys[1][0]},
+    {kGreets, kBannerKeys[1][1]}, {kGreets, kBannerKeys[2][0]}, {kGreets, kBannerKeys[2][1]},
+    {kGreets, kBannerKeys[3][0]}, {kGreets, kBannerKeys[3][1]}, {kGreets, kBannerKeys[4][0]},
+    {kGreets, kBannerKeys[4][1]}, {kGreets, kBannerKeys[5][0]}, {kGreets, kBannerKeys[5][1]},
+    {kOther, kFont}, {kOther, kLogo}, {kOther, kTitle}, {kOther, kSeparator},
+    {kOther, kCubeBackground}, {kOther, kMidsky}, {kOther, kStreetSky}, {kOther, kEndDance},
+    {kOther, kHouses1}, {kOther, kHouses1Right}, {kOther, kHouseRow0}, {kOther, kHouseRow1},
+    {kOther, kHouses3}, {kOther, kHouses4}, {kOther, kSidewalk1}, {kOther, kSidewalk2},
+    {kOther, kRoad}, {kOther, kRoadCrossing}, {kOther, kTruck1}, {kOther, kTruck2},
+}};
+
+}  // namespace show
