@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/show.h"
 #include "testsupport.h"
 #include "tio/sound.h"
 
@@ -81,8 +82,9 @@ std::string withoutDiskDriverNotice(const std::string& err)
 
 bool haveData()
 {
-    return testsupport::fileExists(testsupport::binaryDir() + "/data/textures/loading.png") &&
-           testsupport::fileExists(testsupport::binaryDir() + "/data/tr-003.xm");
+    const std::string data = testsupport::binaryDir() + "/data/";
+    return testsupport::fileExists(data + show::kPictureDirectories[show::kTop] + "/" + show::kLoading + ".png") &&
+           testsupport::fileExists(data + show::kMusic);
 }
 
 // What the probe preloaded into the program (demoprobe.cpp) wrote.
@@ -137,7 +139,7 @@ std::vector<int16_t> renderModule(size_t frames)
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         tio::Sound sound(true, 22050);
         sound.setVol(128);
-        sound.play((testsupport::binaryDir() + "/data/tr-003.xm").c_str());
+        sound.play((testsupport::binaryDir() + "/data/" + show::kMusic).c_str());
         const off_t need = sizeOf(raw) + off_t(frames + 44100) * 4;
         while (sizeOf(raw) < need) usleep(10000);
     });
