@@ -171,7 +171,8 @@ void Greets::street(long t, float f)
     if (kStreetSky.holds(t)) manager->video->fillScreenAll(kSky);
     // The evening sky over the town comes in with the street and stays
     // behind every house row, so the rows cross-fade over the same sky.
-    if (kSlide.holds(t) || kStreetSky.holds(t)) put(manager, picture(manager, show::kStreetSky), px(p.slide) + kStreetX, 0);
+    if (kSlide.holds(t) || kStreetSky.holds(t))
+        put(manager, picture(manager, show::kStreetSky), px(p.slide) + kStreetX, 0);
     if (kStreetBrakes.holds(t)) {
         p.streetFade += kStreetBrake * f;
         if (p.streetFade > 1.0f) p.streetFade = 1.0f;

@@ -483,7 +483,8 @@ TEST(TextureStore, PicturesPastTheMemoryBudgetEndTheProgramBeforeTheirSurfaceIsM
 #if !defined(__SANITIZE_ADDRESS__)
             long pages = 0;
             std::ifstream("/proc/self/statm") >> pages;
-            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + tio::png::kBudgetPixels * 4 + (rlim_t(128) << 20);
+            const rlim_t limit =
+                rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + tio::png::kBudgetPixels * 4 + (rlim_t(128) << 20);
             const rlimit cap{limit, limit};
             if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(99);
 #endif
