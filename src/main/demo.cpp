@@ -112,12 +112,12 @@ bool Startup::step()
     case Phase::Scenes:
         // Scene constructors prepare their pictures before the music starts.
         if (!sceneManager) sceneManager = std::make_unique<tdm::Manager>(deviceManager.get());
-        if (next < this->show.size()) {
-            built.emplace_back(this->show[next].make(deviceManager.get()));
-            sceneManager->add(built.back().get());
-            ++next;
+        if (next < this->show.size()) built.emplace_back(this->show[next++].make(deviceManager.get()));
+        if (next == this->show.size()) {
+            // Once all are built, in the order they run.
+            for (const auto& scene : built) sceneManager->add(scene.get());
+            current = Phase::Music;
         }
-        if (next == this->show.size()) current = Phase::Music;
         return true;
     case Phase::Music:
         deviceManager->sound->play(dataPath(dataDir, show::kMusic).c_str());

@@ -12,7 +12,8 @@
 //                   kLoadingWaitMs
 //   Pictures        the remaining picture directories, one a step
 //   Scenes          the scene manager, then the scenes in the order they
-//                   run, one a step, each added to the scene manager
+//                   run, one a step; with the last they are added to the
+//                   scene manager in that order
 //   Music           the module, repeating without end
 //   then            the scene manager's loop
 // A driver steps through them in its own way: the desktop programs all at
@@ -101,7 +102,7 @@ public:
     // From the Devices step on.
     tio::Manager& devices() { return *deviceManager; }
     // From the first Scenes step on: the scene manager, which holds the
-    // scenes built so far in their order.
+    // scenes in their order once the last is built.
     tdm::Manager& loop() { return *sceneManager; }
 
 private:
