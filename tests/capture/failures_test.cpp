@@ -23,11 +23,8 @@ using testsupport::ChildResult;
 
 namespace {
 
-using fixture::capture;
-using fixture::CaptureTest;
-using fixture::kLengths;
-using fixture::listDir;
-using fixture::treeOf;
+using fixture::capture;  // the fixture's function, not the tool's namespace
+using namespace fixture;
 
 // Mounts a tmpfs of `bytes` on dir, in a mount namespace of this process's
 // own: nothing outside sees it, and it goes with the process. "" on success,

@@ -22,14 +22,8 @@ using testsupport::ChildResult;
 
 namespace {
 
-using fixture::capture;
-using fixture::CaptureTest;
-using fixture::expectedSteps;
-using fixture::kLengths;
-using fixture::listDir;
-using fixture::recordingScenes;
-using fixture::timeOfFrame;
-using fixture::treeOf;
+using fixture::capture;  // the fixture's function, not the tool's namespace
+using namespace fixture;
 
 // Leaves this process only the file permissions of its user: root without
 // the capabilities that pass over them is refused by mode bits as anyone is.

@@ -9,10 +9,8 @@ using testsupport::ChildResult;
 
 namespace {
 
-using fixture::capture;
-using fixture::CaptureTest;
-using fixture::expectedSteps;
-using fixture::kLengths;
+using fixture::capture;  // the fixture's function, not the tool's namespace
+using namespace fixture;
 
 TEST_F(CaptureTest, ContactSheetHoldsAFrameEveryStepWithItsPicture)
 {

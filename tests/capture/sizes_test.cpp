@@ -14,10 +14,8 @@ using testsupport::ChildResult;
 
 namespace {
 
-using fixture::capture;
-using fixture::CaptureTest;
-using fixture::kLengths;
-using fixture::timeOfFrame;
+using fixture::capture;  // the fixture's function, not the tool's namespace
+using namespace fixture;
 
 // The picture of width x height that --size makes of p: every pixel repeated
 // factor x factor times at (x, y), black around.

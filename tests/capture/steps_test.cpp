@@ -19,12 +19,8 @@ using testsupport::ChildResult;
 
 namespace {
 
-using fixture::capture;
-using fixture::CaptureTest;
-using fixture::expectedSteps;
-using fixture::kLengths;
-using fixture::listDir;
-using fixture::timeOfFrame;
+using fixture::capture;  // the fixture's function, not the tool's namespace
+using namespace fixture;
 
 TEST_F(CaptureTest, ScenesGetTheTimeStepsOfTheSceneManagerForFixedFrames)
 {
