@@ -341,10 +341,11 @@ build_stack() {
   echo "$key" >"$prefix.build/.key"
   write_crossfile
   ensure_debsrc
+  # zlib is Debian's own Windows build: its .pc file joins the others.
+  cp "/usr/$host/lib/pkgconfig/zlib.pc" "$prefix/lib/pkgconfig/"
   stack_step sources fetch_all
   # In waves: the libraries of a wave need only those of the waves before
-  # it, and build side by side (their configure scripts are serial). zlib
-  # is Debian's own Windows build.
+  # it, and build side by side (their configure scripts are serial).
   wave libffi:build_libffi libpng:build_libpng pcre2:build_pcre2 sdl:build_sdl \
     libmikmod:build_mikmod libintl:build_libintl pixman:build_pixman fribidi:build_fribidi
   wave sdl-mixer:build_mixer glib:build_glib
