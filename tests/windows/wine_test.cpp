@@ -227,6 +227,16 @@ protected:
         for (const std::string& k : keys) screen->key(k);
     }
 
+    // Starts the program and chooses "Windowed" and "Run" in its dialog.
+    // Returns the dialog's window, 0 when none appeared.
+    Window startWindowed()
+    {
+        start();
+        const Window dialog = waitForDialog();
+        if (dialog) press(dialog, kWindowedRun);
+        return dialog;
+    }
+
     // The demo's own window: titled like the dialog, but another one.
     Window waitForDemoScreen(Window dialog)
     {
@@ -305,10 +315,8 @@ TEST_F(Wine, WindowedRunPlaysTheDemoWithItsMusicAndEscapeEndsIt)
     ASSERT_EQ(frames.size(), 80u);
     const Histogram loading = histogram(readPng(zip.path("data/textures/loading.png")));
 
-    start();
-    const Window dialog = waitForDialog();
+    const Window dialog = startWindowed();
     ASSERT_NE(dialog, 0u);
-    press(dialog, kWindowedRun);
     const Window demoScreen = waitForDemoScreen(dialog);
     ASSERT_NE(demoScreen, 0u) << "the demo window did not open";
     const Rect placed = screen->waitUntilPlaced(demoScreen, 60.0);
@@ -353,10 +361,8 @@ TEST_F(Wine, WindowedRunPlaysTheDemoWithItsMusicAndEscapeEndsIt)
 TEST_F(Wine, MissingPictureEndsWithTheStoresErrorInStdoutTxt)
 {
     fs::remove(zip.path("data/textures/flowers/flower3.png"));
-    start();
-    const Window dialog = waitForDialog();
+    const Window dialog = startWindowed();
     ASSERT_NE(dialog, 0u);
-    press(dialog, kWindowedRun);
     ASSERT_TRUE(program->wait(180.0)) << "the demo did not end";
     EXPECT_TRUE(program->exited());
     EXPECT_EQ(program->status(), 1);
@@ -368,10 +374,8 @@ TEST_F(Wine, MissingPictureEndsWithTheStoresErrorInStdoutTxt)
 TEST_F(Wine, MissingModuleWarnsInStdoutTxtAndPlaysSilent)
 {
     fs::remove(zip.path("data/tr-003.xm"));
-    start();
-    const Window dialog = waitForDialog();
+    const Window dialog = startWindowed();
     ASSERT_NE(dialog, 0u);
-    press(dialog, kWindowedRun);
     const Window demoScreen = waitForDemoScreen(dialog);
     ASSERT_NE(demoScreen, 0u) << "the demo window did not open";
     EXPECT_TRUE(desktop::waitUntil(120.0, [&] { return stdoutTxt() == kMissingModule; })) << stdoutTxt();
