@@ -94,8 +94,8 @@ fetch() {
 # generated files' times back in the order they were made.
 order_autotools_times() {
   local t=200001010000
-  find . \( -name configure.ac -o -name configure.in -o -name 'Makefile.am' -o -name '*.m4' \) \
-    ! -name aclocal.m4 -exec touch -t "${t}.00" {} +
+  # Every input first (cairo's configure.ac includes build/configure.ac.*).
+  find . -type f -exec touch -t "${t}.00" {} +
   find . -name aclocal.m4 -exec touch -t "${t}.10" {} +
   find . \( -name configure -o -name 'config.h.in' \) -exec touch -t "${t}.20" {} +
   find . -name 'Makefile.in' -exec touch -t "${t}.30" {} +
