@@ -5,11 +5,13 @@
 #         -DLINDORIA_MINGW_PREFIX=/path/to/msys64/mingw64 \
 #         -DLINDORIA_TESTS=OFF -DLINDORIA_BENCH=OFF -DLINDORIA_DATA=OFF
 #
-# LINDORIA_MINGW_PREFIX is a tree of Windows libraries laid out like MSYS2's
-# /mingw64 (include/, lib/, lib/pkgconfig/), for instance the packages of SDL
-# 1.2, SDL_mixer 1.2, libpng and GTK+ 2 unpacked from MSYS2 (the directory
-# named mingw64). pkg-config then reads only that tree's .pc files. On Windows itself, in an MSYS2 MINGW64
-# shell, no toolchain file is needed (see the README).
+# LINDORIA_MINGW_PREFIX is a tree of Windows libraries (include/, lib/,
+# lib/pkgconfig/, bin/ for the DLLs): either the one scripts/windows.sh
+# builds from Debian's source packages (its cache, printed by the script), or
+# MSYS2's /mingw64 with the packages of SDL 1.2, SDL_mixer 1.2, libpng and
+# GTK+ 2 unpacked into it. pkg-config then reads only that tree's .pc files.
+# On Windows itself, in an MSYS2 MINGW64 shell, no toolchain file is needed
+# (see the README).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -31,11 +33,23 @@ if(LINDORIA_MINGW_PREFIX)
   # plays the part that /usr/include plays on Linux.
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${LINDORIA_MINGW_PREFIX}/include)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${LINDORIA_MINGW_PREFIX}/include)
-  # MSYS2's .pc files name their own prefix (/mingw64): pkg-config puts the
-  # directory above the prefix in front of every path it hands out.
-  get_filename_component(_lindoria_sysroot ${LINDORIA_MINGW_PREFIX} DIRECTORY)
   set(ENV{PKG_CONFIG_LIBDIR} ${LINDORIA_MINGW_PREFIX}/lib/pkgconfig:${LINDORIA_MINGW_PREFIX}/share/pkgconfig)
-  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${_lindoria_sysroot})
+  # The .pc files of a tree built for this prefix (scripts/windows.sh) name
+  # the prefix itself. MSYS2's name their own (/mingw64): pkg-config then
+  # puts the directory above the prefix in front of every path it hands out.
+  file(GLOB _lindoria_pc ${LINDORIA_MINGW_PREFIX}/lib/pkgconfig/*.pc)
+  set(_lindoria_pc_prefix "")
+  if(_lindoria_pc)
+    list(GET _lindoria_pc 0 _lindoria_pc)
+    file(STRINGS ${_lindoria_pc} _lindoria_pc_prefix REGEX "^prefix=" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^prefix=" "" _lindoria_pc_prefix "${_lindoria_pc_prefix}")
+  endif()
+  if(_lindoria_pc_prefix STREQUAL LINDORIA_MINGW_PREFIX)
+    unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+  else()
+    get_filename_component(_lindoria_sysroot ${LINDORIA_MINGW_PREFIX} DIRECTORY)
+    set(ENV{PKG_CONFIG_SYSROOT_DIR} ${_lindoria_sysroot})
+  endif()
   set(ENV{PKG_CONFIG_PATH} "")
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

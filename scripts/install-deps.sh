@@ -20,7 +20,8 @@
 #            capture set): shlibs dependencies, manual pages
 #   web      the browser build (emscripten, stb_image) and its headless
 #            browser, with npm's packages of web/package-lock.json
-#   windows  the Windows build: MinGW-w64
+#   windows  the Windows zip: MinGW-w64, the tools that build its libraries
+#            from Debian's source packages, and Wine for its tests
 #   all      every set above (the default)
 set -euo pipefail
 
@@ -39,7 +40,16 @@ set_test=(
 set_package=(dpkg-dev help2man)
 # stb_image is the browser build's PNG reader; its tests run natively too.
 set_web=(emscripten chromium libstb-dev)
-set_windows=(g++-mingw-w64-x86-64)
+# The Windows zip (scripts/windows.sh, which also takes the package set's
+# dpkg-dev for apt-get source): MinGW-w64, the tools that build the
+# libraries from Debian's source packages (and the native programs their
+# builds run), zlib built for Windows, ATK's headers for the ATK stand-in,
+# zip, and Wine to test the result.
+set_windows=(
+  g++-mingw-w64-x86-64 patch xz-utils meson ninja-build autoconf automake libtool gettext
+  python3 libglib2.0-dev-bin libgdk-pixbuf2.0-bin gtk-update-icon-cache libz-mingw-w64-dev libatk1.0-dev
+  zip unzip wine wine64
+)
 
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(all)
