@@ -8,10 +8,11 @@
 # 2. Cross-builds the libraries demo-win32.exe needs with MinGW-w64, from
 #    Debian's source packages (apt-get source, pinned versions below) and the
 #    small fixes in scripts/windows/patches. The built libraries are kept in a
-#    cache outside the work tree, ~/.cache/lindoria/win64-<key> (or
-#    $LINDORIA_WIN_CACHE/win64-<key>); the key covers the source versions,
-#    this script, scripts/windows/ and the compilers' versions, so a second
-#    run reuses them and only builds the demo.
+#    cache outside the work tree, ~/.cache/lindoria/win64 (or
+#    $LINDORIA_WIN_CACHE/win64, its key in .key); the key covers
+#    scripts/windows/stack.sh (with the source versions), the patches, the
+#    ATK stand-in and the compilers' versions, so a second run reuses them
+#    and only builds the demo.
 # 3. Builds the pictures and the music natively (build/, target data) and
 #    demo-win32.exe with cmake/mingw-w64-x86_64.cmake against the cache.
 # 4. Puts the exe, every DLL it loads, the data, a readme and the licences
@@ -126,7 +127,7 @@ windows_dll() {
     kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|\
     comctl32.dll|winmm.dll|ws2_32.dll|msvcrt.dll|imm32.dll|dnsapi.dll|iphlpapi.dll|shlwapi.dll|\
     usp10.dll|msimg32.dll|winspool.drv|dsound.dll|ddraw.dll|dinput.dll|version.dll|setupapi.dll|\
-    bcrypt.dll|crypt32.dll|rpcrt4.dll|uxtheme.dll|dwmapi.dll|gdiplus.dll|api-ms-win-*) return 0 ;;
+    bcrypt.dll|crypt32.dll|rpcrt4.dll|uxtheme.dll|dwmapi.dll|gdiplus.dll|dwrite.dll|api-ms-win-*) return 0 ;;
   esac
   return 1
 }

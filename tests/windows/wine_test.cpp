@@ -32,7 +32,9 @@ using desktop::Window;
 
 const char* const kCaption = "Torvane - tr-003: Lindoria";
 const std::vector<std::string> kWindowedRun = {"space", "Tab", "Tab", "Tab", "Tab", "space"};
-const char* const kMissingModule = "Warning: Could not open ../data/tr-003.xm, sound disabled.\n";
+// SDLmain opens stdout.txt in text mode: Windows' C library ends each line
+// with CR LF.
+const char* const kMissingModule = "Warning: Could not open ../data/tr-003.xm, sound disabled.\r\n";
 
 std::string env(const char* name)
 {
@@ -366,7 +368,7 @@ TEST_F(Wine, MissingPictureEndsWithTheStoresErrorInStdoutTxt)
     ASSERT_TRUE(program->wait(180.0)) << "the demo did not end";
     EXPECT_TRUE(program->exited());
     EXPECT_EQ(program->status(), 1);
-    EXPECT_EQ(stdoutTxt(), "Error: texture \"flower3\" does not exist!\n");
+    EXPECT_EQ(stdoutTxt(), "Error: texture \"flower3\" does not exist!\r\n");
 }
 
 // A missing module: the music's warning in stdout.txt, and the demo plays
@@ -397,16 +399,20 @@ TEST_F(Wine, ZipHoldsEveryImportedDll)
         "imm32.dll",    "iphlpapi.dll", "kernel32.dll", "msimg32.dll", "msvcrt.dll", "ole32.dll",
         "oleaut32.dll", "setupapi.dll", "shell32.dll",  "shlwapi.dll", "user32.dll", "usp10.dll",
         "winmm.dll",    "winspool.drv", "ws2_32.dll",   "bcrypt.dll",  "rpcrt4.dll", "dsound.dll",
-        "ddraw.dll",    "dinput.dll",   "version.dll",  "uxtheme.dll", "dwmapi.dll"};
+        "ddraw.dll",    "dinput.dll",   "version.dll",  "uxtheme.dll", "dwmapi.dll", "dwrite.dll"};
     auto lower = [](std::string s) {
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         return s;
     };
-    std::set<std::string> shipped;
-    for (const auto& f : fs::directory_iterator(zip.path("bin"))) shipped.insert(lower(f.path().filename()));
+    std::set<std::string> shipped;  // Windows compares names without case
+    std::vector<std::string> files;
+    for (const auto& f : fs::directory_iterator(zip.path("bin"))) {
+        files.push_back(f.path().filename());
+        shipped.insert(lower(files.back()));
+    }
     ASSERT_TRUE(shipped.count("demo-win32.exe"));
     ASSERT_TRUE(shipped.count("sdl.dll"));
-    for (const std::string& file : shipped) {
+    for (const std::string& file : files) {
         const auto r = testsupport::runProgram({"x86_64-w64-mingw32-objdump", "-p", zip.path("bin/" + file)});
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream lines(r.out);
