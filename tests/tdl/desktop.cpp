@@ -334,4 +334,23 @@ std::string Program::err() const
     return testsupport::readFile(errPath);
 }
 
+Window waitForOtherWindow(Desktop& screen, Program& program, const std::string& caption, Window dialog,
+                          double seconds)
+{
+    Window found = 0;
+    waitUntil(seconds, [&] {
+        for (Window w : screen.windowsNamed(caption))
+            if (w != dialog) found = w;
+        return found != 0 || !program.running();
+    });
+    return found;
+}
+
+bool pressEscape(Desktop& screen, Program& program, Window w, double seconds)
+{
+    screen.focus(w);
+    screen.key("Escape");
+    return program.wait(seconds);
+}
+
 }  // namespace desktop

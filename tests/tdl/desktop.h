@@ -112,6 +112,16 @@ bool waitUntil(double seconds, F cond);
 
 double now();
 
+// The demo's own window: titled `caption` like the dialog, but another
+// window than `dialog`. 0 when none shows within `seconds` or the program
+// ends first.
+Window waitForOtherWindow(Desktop& screen, Program& program, const std::string& caption, Window dialog,
+                          double seconds);
+
+// Ends the demo as a person would, with Escape in its window; true when the
+// program ended within `seconds`.
+bool pressEscape(Desktop& screen, Program& program, Window w, double seconds);
+
 template <class F>
 bool waitUntil(double seconds, F cond)
 {

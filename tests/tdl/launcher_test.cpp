@@ -220,24 +220,14 @@ protected:
         FAIL() << problem;
     }
 
-    // The demo's own window: titled like the dialog, but another window.
     Window waitForDemoScreen(Window dialog)
     {
-        Window found = 0;
-        desktop::waitUntil(60.0, [&] {
-            for (Window w : screen->windowsNamed(kCaption))
-                if (w != dialog) found = w;
-            return found != 0 || !program->running();
-        });
-        return found;
+        return desktop::waitForOtherWindow(*screen, *program, kCaption, dialog, 60.0);
     }
 
-    // Ends the demo as a person would, with Escape.
     void pressEscape(Window demoScreen)
     {
-        screen->focus(demoScreen);
-        screen->key("Escape");
-        EXPECT_TRUE(program->wait(30.0)) << "the demo did not end on Escape";
+        EXPECT_TRUE(desktop::pressEscape(*screen, *program, demoScreen, 30.0)) << "the demo did not end on Escape";
     }
 
     std::string probe() const { return testsupport::readFile(probeFile); }

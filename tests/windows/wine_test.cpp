@@ -239,23 +239,14 @@ protected:
         return dialog;
     }
 
-    // The demo's own window: titled like the dialog, but another one.
     Window waitForDemoScreen(Window dialog)
     {
-        Window found = 0;
-        desktop::waitUntil(180.0, [&] {
-            for (Window w : screen->windowsNamed(kCaption))
-                if (w != dialog) found = w;
-            return found != 0 || !program->running();
-        });
-        return found;
+        return desktop::waitForOtherWindow(*screen, *program, kCaption, dialog, 180.0);
     }
 
     void pressEscape(Window demoScreen)
     {
-        screen->focus(demoScreen);
-        screen->key("Escape");
-        EXPECT_TRUE(program->wait(120.0)) << "the demo did not end on Escape";
+        EXPECT_TRUE(desktop::pressEscape(*screen, *program, demoScreen, 120.0)) << "the demo did not end on Escape";
     }
 
     size_t audioBytes() const
