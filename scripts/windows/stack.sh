@@ -115,9 +115,9 @@ apply_patch() {
 
 # wave NAME:FUNCTION...: the steps side by side; stops when one failed.
 wave() {
-  local pids=() spec failed=0 pid
-  for spec in "$@"; do
-    stack_step "${spec%%:*}" "${spec#*:}" &
+  local pids=() job failed=0 pid
+  for job in "$@"; do
+    stack_step "${job%%:*}" "${job#*:}" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
