@@ -77,7 +77,9 @@ prefix=$cache/win64
 
 if [ "$(cat "$prefix/.key" 2>/dev/null)" != "$key" ]; then
   start=$SECONDS
-  build_stack
+  # In a subshell: the libraries' compiler flags and pkg-config paths stay
+  # in there.
+  ( build_stack )
   echo "Windows libraries built in $((SECONDS - start)) s"
 else
   echo "Windows libraries: $prefix (cached, key $key)"
@@ -95,6 +97,13 @@ native_data() {
 step data native_data
 
 # --- demo-win32.exe ----------------------------------------------------------
+
+# One time for the whole zip, the last commit's: the linker and strip write it
+# into the exe's and DLLs' headers instead of the time of the build, and the
+# zip's entries carry it, so that the same sources and libraries give the
+# same zip.
+epoch=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
+export SOURCE_DATE_EPOCH=$epoch
 
 demo_build() {
   cmake -S . -B build-win/demo -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -214,7 +223,6 @@ licences() {
 licences
 
 # The same zip for the same files: sorted names, one time for all.
-epoch=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
 find "$stage" -exec touch -h -d "@$epoch" {} +
 (cd "$stage" && find lindoria -type f | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$top/$zip")
 echo "Made $zip ($(du -k "$zip" | cut -f1) KiB)"

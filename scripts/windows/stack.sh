@@ -131,13 +131,18 @@ stack_step() {
   touch "$prefix.build/.done-$1"
 }
 
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
-export PKG_CONFIG_PATH=
-unset PKG_CONFIG_SYSROOT_DIR
-export CPPFLAGS="-I$prefix/include"
-export LDFLAGS="-L$prefix/lib"
-export CFLAGS="-O2"
-export CXXFLAGS="-O2"
+# The libraries' builds find each other in $prefix, and nothing of the build
+# machine. Set by build_stack only, which windows.sh runs in a subshell: the
+# native build of the pictures and the music must not see them.
+stack_environment() {
+  export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
+  export PKG_CONFIG_PATH=
+  unset PKG_CONFIG_SYSROOT_DIR
+  export CPPFLAGS="-I$prefix/include"
+  export LDFLAGS="-L$prefix/lib"
+  export CFLAGS="-O2"
+  export CXXFLAGS="-O2"
+}
 
 configure() {
   ./configure --host=$host --prefix="$prefix" --disable-static "$@"
@@ -339,6 +344,7 @@ build_stack() {
   fi
   mkdir -p "$prefix/lib/pkgconfig" "$prefix.build"
   echo "$key" >"$prefix.build/.key"
+  stack_environment
   write_crossfile
   ensure_debsrc
   # zlib is Debian's own Windows build: its .pc file joins the others.
