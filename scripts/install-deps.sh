@@ -44,11 +44,13 @@ set_web=(emscripten chromium libstb-dev)
 # dpkg-dev for apt-get source): MinGW-w64, the tools that build the
 # libraries from Debian's source packages (and the native programs their
 # builds run), zlib built for Windows, ATK's headers for the ATK stand-in,
-# zip, and Wine to test the result.
+# zip, and Wine to test the result, with Wine's own fonts (Tahoma, which the
+# zip's gtkrc names and Windows has; libwine recommends them, and recommends
+# are not installed here).
 set_windows=(
   g++-mingw-w64-x86-64 patch xz-utils meson ninja-build autoconf automake libtool gettext
   python3 libglib2.0-dev-bin libgdk-pixbuf2.0-bin gtk-update-icon-cache libz-mingw-w64-dev libatk1.0-dev
-  zip unzip wine wine64
+  zip unzip wine wine64 fonts-wine
 )
 
 sets=("$@")

@@ -57,17 +57,44 @@ std::string wineDebug()
     return "WINEDEBUG=-all";
 }
 
+// Where Debian's fonts-wine puts Wine's own fonts (Tahoma among them).
+const char* const kWineFonts = "/usr/share/wine/fonts/";
+
+// What Windows' font folder holds of the font that the demo's gtkrc names:
+// the registry's name of each file.
+const std::vector<std::pair<std::string, std::string>> kTahoma = {{"Tahoma (TrueType)", "tahoma.ttf"},
+                                                                  {"Tahoma Bold (TrueType)", "tahomabd.ttf"}};
+
 // The Wine prefix all cases share: made once per run of this program. Wine
 // offers to download Mono and Gecko into a new prefix; the demo needs
 // neither, so they are switched off.
+//
+// Its fonts are those of a Windows machine, not the host's. Pango (1.50)
+// takes its list of fonts from DirectWrite alone, and there Wine is not
+// Windows in two ways:
+// - Wine's DirectWrite lists only the fonts of the registry's Fonts key.
+//   Wine's GDI also draws with its own fonts (fonts-wine), but a new prefix
+//   does not register them there, so Pango finds no Tahoma and draws every
+//   character of the launcher as an empty box. The prefix gets Tahoma as
+//   Windows has it: the files in C:\windows\Fonts, named in the key.
+// - Wine adds the host's fonts (fontconfig's) to the Fonts key, and its
+//   DirectWrite cannot find a font again from the LOGFONT it made of it
+//   when the GDI family name is not the DirectWrite family's ("DejaVu Sans
+//   Condensed" in "DejaVu Sans"); Windows' can. Pango then prints a
+//   CRITICAL for each such font. Wine is given a fontconfig set-up with no
+//   fonts (FONTCONFIG_FILE), so that what it lists does not depend on the
+//   host.
 class WinePrefix {
 public:
     WinePrefix()
     {
-        env = {"WINEPREFIX=" + dir.file("prefix"), wineDebug(), "WINEDLLOVERRIDES=mscoree,mshtml="};
+        dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+        env = {"WINEPREFIX=" + dir.file("prefix"), wineDebug(), "WINEDLLOVERRIDES=mscoree,mshtml=",
+               "FONTCONFIG_FILE=" + dir.file("fonts.conf")};
         const auto r = testsupport::runProgram({"wineboot", "-i"}, env, "", 600.0);
         made = r.exited && r.status == 0;
         log = r.out + r.err;
+        if (made) addFonts();
         stop();
     }
     ~WinePrefix() { stop(); }
@@ -78,6 +105,24 @@ public:
     std::vector<std::string> env;
     bool made = false;
     std::string log;
+
+private:
+    void addFonts()
+    {
+        const std::string fonts = dir.file("prefix/drive_c/windows/Fonts/");
+        for (const auto& [name, file] : kTahoma) {
+            std::error_code ec;
+            fs::copy_file(kWineFonts + file, fonts + file, fs::copy_options::overwrite_existing, ec);
+            const auto r = testsupport::runProgram(
+                {"wine", "reg", "add", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "/v", name,
+                 "/d", file, "/f"},
+                env, "", 120.0);
+            if (ec || !r.exited || r.status != 0) {
+                made = false;
+                log += kWineFonts + file + ": " + (ec ? ec.message() + " (is fonts-wine installed?)" : r.out + r.err) + "\n";
+            }
+        }
+    }
 };
 
 WinePrefix* prefix = nullptr;
