@@ -194,6 +194,55 @@ std::vector<uint32_t> readPng(const std::string& path)
     return px;
 }
 
+// How many different shapes the glyph-sized dark marks of a picture (width
+// w) have: 8-connected areas of pixels whose channels are all below 0x80,
+// at most 16 x 16 pixels. Text has about one for each letter it holds; a
+// font without the characters draws the same empty box for every one.
+size_t glyphShapes(const std::vector<uint32_t>& pixels, int w)
+{
+    const int h = w > 0 ? int(pixels.size()) / w : 0;
+    auto dark = [&](int x, int y) {
+        const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+        return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+    };
+    std::vector<bool> seen(pixels.size());
+    std::set<std::vector<int>> shapes;  // width, height, then the pixels' offsets in the box
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[size_t(y0) * size_t(w) + size_t(x0)] || !dark(x0, y0)) continue;
+            std::vector<std::pair<int, int>> mark, todo = {{x0, y0}};
+            seen[size_t(y0) * size_t(w) + size_t(x0)] = true;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                mark.push_back({x, y});
+                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+                    for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+                        const size_t i = size_t(ny) * size_t(w) + size_t(nx);
+                        if (!seen[i] && dark(nx, ny)) {
+                            seen[i] = true;
+                            todo.push_back({nx, ny});
+                        }
+                    }
+            }
+            int left = w, top = h, right = 0, bottom = 0;
+            for (const auto& [x, y] : mark) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+            if (right - left >= 16 || bottom - top >= 16) continue;
+            std::vector<int> shape = {right - left + 1, bottom - top + 1};
+            std::vector<int> offsets;
+            for (const auto& [x, y] : mark) offsets.push_back((y - top) * 16 + (x - left));
+            std::sort(offsets.begin(), offsets.end());
+            shape.insert(shape.end(), offsets.begin(), offsets.end());
+            shapes.insert(shape);
+        }
+    return shapes.size();
+}
+
 class Wine : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -226,8 +275,8 @@ protected:
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             screen->screenshot(testsupport::binaryDir() + "/tests/wine-" + name + ".png");
             if (program)
-                std::fprintf(stderr, "wine's output:\n%s\nwine's errors:\n%s\nstdout.txt:\n%s\n", program->out().c_str(),
-                             program->err().c_str(), stdoutTxt().c_str());
+                std::fprintf(stderr, "wine's output:\n%s\nwine's errors:\n%s\nstdout.txt:\n%s\nstderr.txt:\n%s\n",
+                             program->out().c_str(), program->err().c_str(), stdoutTxt().c_str(), stderrTxt().c_str());
         }
         program.reset();
         if (prefix) prefix->stop();
@@ -246,6 +295,8 @@ protected:
     }
 
     std::string stdoutTxt() const { return testsupport::readFile(zip.path("bin/stdout.txt")); }
+    // Standard error; SDLmain removes the file when nothing was written.
+    std::string stderrTxt() const { return testsupport::readFile(zip.path("bin/stderr.txt")); }
     std::string audioFile() const { return zip.path("bin/audio.raw"); }
 
     // The launcher's dialog, once the window manager has placed it and it
@@ -334,6 +385,38 @@ TEST_F(Wine, LauncherExitOrCloseEndsWithoutTheDemo)
         program.reset();
         prefix->stop();
     }
+}
+
+// The dialog's texts are drawn in a font: its labels, check boxes and
+// buttons ("Torvane", "tr-003: Lindoria", "Party release", "Windowed",
+// "Sound", "Samplerate:", "22050", "Exit", "Run": 30 different characters)
+// show at least 20 different shapes, where a font without the characters
+// shows one empty box for each and, with the check box, its mark, the
+// spin button's arrows and the focus frame's dots, fewer than 10. And GTK
+// and Pango have nothing critical to say in stderr.txt.
+TEST_F(Wine, LauncherDrawsItsTextWithoutCriticalMessages)
+{
+    const size_t kTextShapes = 20;
+    start();
+    const Window dialog = waitForDialog();
+    ASSERT_NE(dialog, 0u);
+    size_t shapes = 0;
+    desktop::waitUntil(30.0, [&] {
+        Rect area;
+        const auto px = screen->capture(dialog, &area);
+        shapes = glyphShapes(px, area.w);
+        return shapes >= kTextShapes;
+    });
+    if (shapes < kTextShapes) {
+        const std::string shot = testsupport::binaryDir() + "/tests/wine-launcher-text.png";
+        screen->screenshot(shot);
+        ADD_FAILURE() << "the dialog's text is not drawn in a font: " << shapes << " different shapes (" << shot << ")";
+    }
+
+    press(dialog, {"Tab", "Tab", "Tab", "space"});  // Exit
+    ASSERT_TRUE(program->wait(120.0)) << "the launcher did not end";
+    const std::string err = stderrTxt();
+    EXPECT_TRUE(err.find("CRITICAL") == std::string::npos) << "stderr.txt:\n" << err;
 }
 
 // "Windowed" + "Run": a 640 x 480 window whose pictures have the colours of
