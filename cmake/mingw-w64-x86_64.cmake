@@ -11,7 +11,7 @@
 # MSYS2's /mingw64 with the packages of SDL 1.2, SDL_mixer 1.2, libpng and
 # GTK+ 2 unpacked into it. pkg-config then reads only that tree's .pc files.
 # On Windows itself, in an MSYS2 MINGW64 shell, no toolchain file is needed
-# (see the README).
+# (see docs/windows.md).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
