@@ -1,16 +1,16 @@
 #include "scene/end.h"
 
 #include "scene/common.h"
-#include "scene/timeline.h"
+#include "scene/cues.h"
 
 namespace scene {
 
 namespace {
 
-// The timeline, ms since the scene began; both ends of a window are included.
-// The black fill, the dance and the band are drawn in every call.
-constexpr Window kGreetsPanel{1, 2499};  // the band slides; the greets picture shows
-constexpr long kFinished = End::kLength;
+// The timeline (scene/cues.h): the band slides and the greets picture shows
+// in kGreetsPanel; the black fill, the dance and the band are drawn in every
+// call.
+using namespace cues::end;
 
 // The band, left to right (common.h): the greets picture at 0, a separator
 // column at kSeparatorX, the stage scaled to kStageWidth x 480 from

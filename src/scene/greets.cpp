@@ -1,47 +1,14 @@
 #include "scene/greets.h"
 
 #include "scene/common.h"
-#include "scene/timeline.h"
+#include "scene/cues.h"
 
 namespace scene {
 
 namespace {
 
-// A house layer: drawn in one window, moving in a window inside it.
-struct Layer {
-    Window drawn;
-    Window moves;
-};
-
-// The timeline, ms since the scene began; both ends of a window are included.
-constexpr Window kDance{1, 14499};
-constexpr Window kDancersMove{1, 11999};
-constexpr Window kTruck{11001, 50999};
-constexpr Window kTruckDrivesIn{11001, 11999};
-constexpr Window kSlide{12001, 14499};
-constexpr Window kPoleLeavesDance{12001, 12999};
-constexpr Window kStreet{12001, 50999};
-constexpr Window kPoleOnTruck{12001, 50999};
-constexpr Window kStreetSky{14501, 50999};
-constexpr Window kTruckDrivesOff{25501, 29999};
-constexpr Window kBanners{25501, 50999};
-constexpr Window kBannersMove{30001, 44999};
-constexpr Window kStreetBrakes{38001, 41999};
-constexpr Window kSecondTruck{43001, 50999};
-constexpr long kLastFrame = Greets::kLength - 1;
-
-// The street's layers, back to front.
-//                          drawn            moves
-constexpr Layer kHouses1{{12001, 26999}, {14001, 26999}};
-constexpr Layer kRowA{{12001, 24999}, {14001, 24999}};
-constexpr Layer kRowB{{12001, 21999}, {14001, 21999}};
-constexpr Layer kRowC{{22001, 31999}, {22001, 31999}};
-constexpr Layer kRowD{{32001, 41999}, {32001, 41999}};
-constexpr Layer kHouses3{{12001, 50999}, {14001, 50999}};
-constexpr Window kHouses4{38001, 50999};
-constexpr Window kSidewalk1Scrolls{14001, 50999};
-constexpr Window kRoadScrolls{14001, 50999};
-constexpr Window kSidewalk2Scrolls{14001, 41999};
+// The timeline and the street's layers (scene/cues.h).
+using namespace cues::greets;
 
 // The layout. The street is the band's next panel (common.h), so its x
 // positions are offsets from the slide; the house pictures repeat one screen
@@ -173,7 +140,7 @@ void Greets::street(long t, float f)
     // behind every house row, so the rows cross-fade over the same sky.
     if (kSlide.holds(t) || kStreetSky.holds(t))
         put(manager, picture(manager, show::kStreetSky), px(p.slide) + kStreetX, 0);
-    if (kStreetBrakes.holds(t)) {
+    if (kStreetBraking.holds(t)) {
         p.streetFade += kStreetBrake * f;
         if (p.streetFade > 1.0f) p.streetFade = 1.0f;
     }
@@ -182,7 +149,7 @@ void Greets::street(long t, float f)
 }
 
 // The house rows, back to front. Rows A and B start alike, so B covers A
-// until B ends at 21999; A then shows its middle picture "houselayer2_1".
+// until B ends at kRowBGone; A then shows its middle picture "houselayer2_1".
 void Greets::houses(long t, float f)
 {
     Persistent& p = persistent;
@@ -263,8 +230,8 @@ void Greets::scrollStrip(SDL_Surface* strip, SDL_Surface* scroll, float offset, 
     put(manager, scroll, px(persistent.slide) + kStreetX, bottom - scroll->h);
 }
 
-// The truck drives in and stops centred, carries the pole from 12001 on and
-// drives off to the right at 25501. Its picture alternates every kToggleMs.
+// The truck drives in and stops centred, carries the pole from kPoleLifted on
+// and drives off to the right at kTruckOff. Its picture alternates every kToggleMs.
 void Greets::firstTruck(long t, float f)
 {
     Persistent& p = persistent;

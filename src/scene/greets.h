@@ -47,7 +47,7 @@ public:
     struct Persistent {
         float slide = 0.0f;       // offset of the opening slide, 0 to -650
         float danceAngle = 0.0f;  // radians, decreasing without bound
-        float streetFade = 0.0f;  // 0 to 1 from t = 38001
+        float streetFade = 0.0f;  // 0 to 1 while the street brakes (cues.h)
         float layer1X = 0.0f;
         float rowAX = 640.0f;
         float rowBX = 640.0f;

@@ -3,22 +3,15 @@
 #include <string>
 
 #include "scene/common.h"
-#include "scene/timeline.h"
+#include "scene/cues.h"
 
 namespace scene {
 
 namespace {
 
-// The schedule (ms since the scene began). Each layer is drawn in its first
-// window; its fade advances only while t is also in the fade window.
-constexpr Window kClear{1, 12999};
-constexpr Window kLogo{1, 12999},         kLogoFade{1, 2999};
-constexpr Window kPresents{1001, 12999},  kPresentsFade{1001, 3999};
-constexpr Window kRelease{3001, 12999},   kReleaseFade{3001, 5999};
-constexpr Window kTitle{3801, 12999},     kTitleFade{3801, 6799};
-constexpr Window kSmallFlowers{5801, 12999};
-constexpr Window kField{9001, 12999};
-constexpr long kLastFrame = Intro::kLength - 1;  // the next call stores the snapshot and ends
+// The schedule (scene/cues.h). Each layer is drawn in its window; its fade
+// advances only while t is also in the fade window.
+using namespace cues::intro;
 
 // Centres of the flower field, records 0 to 20.
 constexpr Point kFieldCentres[21] = {

@@ -3,21 +3,15 @@
 #include <cmath>
 
 #include "scene/common.h"
-#include "scene/timeline.h"
+#include "scene/cues.h"
 
 namespace scene {
 
 namespace {
 
-// The schedule (ms since the scene began). At t = 0 nothing is drawn, and at
-// t = 1000 neither the slide nor the background: the previous frame shows.
-constexpr Window kSlide{1, 999};
-constexpr Window kBackground{1001, 25499};
-constexpr Window kWelcome{1, 12709};
-constexpr Window kCubes{1, 25499},     kCrossFade{10711, 12709};
-constexpr Window kBox{1001, 25499},    kNoiseFade{3001, 4999};
-constexpr Window kLetsDance{25001, 25499};
-constexpr long kLastFrame = RollingCube::kLength - 1;  // the next call ends the scene
+// The schedule (scene/cues.h). At t = 0 nothing is drawn, and at kSlideDone
+// neither the slide nor the background: the previous frame shows.
+using namespace cues::rollingcube;
 
 // The layout. x positions in the band of the opening slide are taken from the
 // slide offset: the scene's own panel starts at kNextPanelX (common.h).
