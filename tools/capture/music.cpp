@@ -1,94 +1,46 @@
 #include "music.h"
 
-#include <mikmod.h>
-
 #include "files.h"
+#include "moduleplayer.h"
 
 namespace capture {
 
 namespace {
 
-// Mixed per call; the module is restarted between blocks when it has ended, as
-// SDL_mixer restarts it between its mixing chunks.
-constexpr long kBlockFrames = 512;
-
-// libmikmod set up as SDL_mixer sets it up, with the module loaded; nullptr
-// with the reason when it cannot be.
-MODULE* load(const std::string& path, std::string* error)
+// The module at path in *player; false with the reason when it cannot be.
+bool load(const std::string& path, mix::ModulePlayer* player, std::string* error)
 {
     const std::string kind = nonRegularKind(path);
     if (!kind.empty()) {
         *error = path + " is " + kind + ", not a regular file";
-        return nullptr;
+        return false;
     }
-    static bool registered = false;
-    if (!registered) {
-        MikMod_RegisterDriver(&drv_nos);
-        MikMod_RegisterAllLoaders();
-        registered = true;
-    }
-    md_mode = DMODE_SOFT_MUSIC | DMODE_16BITS | DMODE_STEREO | DMODE_HQMIXER;
-    md_mixfreq = kAudioRate;
-    md_device = 0;
-    md_volume = 128;
-    md_musicvolume = 128;
-    md_pansep = 128;
-    md_reverb = 0;
-    if (MikMod_Init(const_cast<char*>(""))) {
-        *error = std::string("libmikmod: ") + MikMod_strerror(MikMod_errno);
-        return nullptr;
-    }
-    MODULE* module = Player_Load(const_cast<char*>(path.c_str()), 64, 0);
-    if (!module) {
-        *error = path + ": " + MikMod_strerror(MikMod_errno);
-        MikMod_Exit();
-        return nullptr;
-    }
-    return module;
-}
-
-void unload(MODULE* module)
-{
-    Player_Free(module);
-    MikMod_Exit();
+    return player->loadFile(path, kAudioRate, error);
 }
 
 }  // namespace
 
 bool checkModule(const std::string& path, std::string* error)
 {
-    MODULE* module = load(path, error);
-    if (!module) return false;
-    unload(module);
-    return true;
+    mix::ModulePlayer player;
+    return load(path, &player, error);
 }
 
 bool renderModule(const std::string& path, long frames, const std::function<bool(const int16_t*, long)>& take,
                   std::string* error)
 {
-    MODULE* module = load(path, error);
-    if (!module) return false;
-    // SDL_mixer's settings: no wrap, no backward jumps; it repeats the module
-    // itself from position 0 with the module's initial speed and tempo.
-    module->extspd = 1;
-    module->panflag = 1;
-    module->wrap = 0;
-    module->loop = 0;
-    Player_Start(module);
-
-    int16_t block[kBlockFrames * 2];
-    bool taken = true;
-    for (long done = 0; taken && done < frames;) {
-        if (!Player_Active()) Player_SetPosition(0);
-        const long n = frames - done < kBlockFrames ? frames - done : kBlockFrames;
-        VC_WriteBytes(reinterpret_cast<SBYTE*>(block), static_cast<ULONG>(n * 4));
-        taken = take(block, n);
-        done += n;
+    mix::ModulePlayer player;
+    if (!load(path, &player, error)) return false;
+    int16_t chunk[mix::kChunkFrames * 2];
+    for (long done = 0; done < frames; done += mix::kChunkFrames) {
+        player.mixChunk(chunk);
+        const long n = frames - done < mix::kChunkFrames ? frames - done : mix::kChunkFrames;
+        if (!take(chunk, n)) {
+            error->clear();
+            return false;
+        }
     }
-    Player_Stop();
-    unload(module);
-    if (!taken) error->clear();
-    return taken;
+    return true;
 }
 
 bool renderModule(const std::string& path, long frames, std::vector<int16_t>* samples, std::string* error)

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
+
+#include "moduleplayer.h"
 
 namespace analysis {
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32768.0;
-constexpr int kChunkFrames = 1024;  // SDL_mixer's chunk: libmikmod's output depends on it
 
 double toDb(double ratio) { return ratio > 0 ? 10 * std::log10(ratio) : -1e9; }
 
@@ -51,22 +51,6 @@ double levelDb(const Render& r, double from, double to)
 // tempos keep exact time at a given rate.
 long tickFrames(int rate, int bpm) { return bpm > 0 ? rate * 125L / (bpm * 50L) : 0; }
 
-// libmikmod links a driver or loader registered twice to itself, and the
-// next search for one never ends: register only what is not there yet (a
-// test may have registered them already).
-bool listed(char* info, const char* what)
-{
-    const bool found = info && std::strstr(info, what);
-    MikMod_free(info);
-    return found;
-}
-
-void registerOnce()
-{
-    if (!listed(MikMod_InfoDriver(), "Nosound")) MikMod_RegisterDriver(&drv_nos);
-    if (!listed(MikMod_InfoLoader(), "FastTracker")) MikMod_RegisterAllLoaders();
-}
-
 // The row tracker: libmikmod calls its player once at the start of every
 // tick, from inside the mixer; our hook calls the real player and notes
 // where each new row starts. A tick lasts rate * 2.5 / BPM frames rounded
@@ -95,29 +79,10 @@ void trackTick()
 
 Render render(const std::vector<uint8_t>& module, int rate, int soloChannel)
 {
-    registerOnce();
-    md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_HQMIXER | DMODE_SOFT_MUSIC | DMODE_SURROUND;
-    md_mixfreq = static_cast<UWORD>(rate);
-    md_device = 0;
-    md_volume = 96;
-    md_musicvolume = 128;
-    md_sndfxvolume = 128;
-    md_pansep = 128;
-    md_reverb = 0;
-    if (MikMod_Init(nullptr)) throw std::runtime_error(std::string("libmikmod: ") + MikMod_strerror(MikMod_errno));
-    MODULE* m = Player_LoadMem(reinterpret_cast<const char*>(module.data()), static_cast<int>(module.size()), 64, 0);
-    if (!m) {
-        const std::string why = MikMod_strerror(MikMod_errno);
-        MikMod_Exit();
-        throw std::runtime_error("libmikmod: " + why);
-    }
-    // What SDL_mixer sets before playing.
-    m->extspd = 1;
-    m->panflag = 1;
-    m->wrap = 0;
-    m->loop = 0;
-    Player_Start(m);
-    Player_SetVolume(128);
+    mix::ModulePlayer player;
+    std::string why;
+    if (!player.load(module, rate, &why)) throw std::runtime_error(why);
+    MODULE* m = player.module();
     // One channel at a time: libmikmod's MUTE_EXCLUSIVE form never reads
     // its range's end unless the start is 0.
     if (soloChannel >= 0)
@@ -130,17 +95,14 @@ Render render(const std::vector<uint8_t>& module, int rate, int soloChannel)
     tracker.module = m;
     tracker.render = &r;
     tracker.player = MikMod_RegisterPlayer(trackTick);
-    std::vector<int16_t> chunk(kChunkFrames * 2);
+    std::vector<int16_t> chunk(mix::kChunkFrames * 2);
     const long limit = 600L * rate;  // a guard against a module that never ends
-    while (Player_Active() && r.frames() < limit) {
-        VC_WriteBytes(reinterpret_cast<SBYTE*>(chunk.data()), static_cast<ULONG>(chunk.size() * 2));
+    do {
+        player.mixChunk(chunk.data());
         r.samples.insert(r.samples.end(), chunk.begin(), chunk.end());
-    }
+    } while (!player.ended() && r.frames() < limit);
     MikMod_RegisterPlayer(tracker.player);
     r.played = m->sngtime / 1024.0;
-    Player_Stop();
-    Player_Free(m);
-    MikMod_Exit();
     return r;
 }
 

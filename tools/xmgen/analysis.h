@@ -1,5 +1,5 @@
 // Listening by measurement: renders an XM module exactly as the demo hears
-// it (libmikmod's software mixer with SDL_mixer 1.2's settings) and takes
+// it (mix::ModulePlayer: libmikmod with SDL_mixer 1.2's settings) and takes
 // the figures a mixing engineer would look at — band balance, stereo width,
 // the level of a stretch, how far one instrument dips where it changes
 // notes, the worst sample step (a click), and the depth of a vibrato.
@@ -34,8 +34,9 @@ struct Render {
     double time(long frame) const { return static_cast<double>(frame) / rate; }
 };
 
-// The whole song, played once, at `rate` Hz; SDL_mixer's 1024-frame mixing
-// gives the same samples. `soloChannel` >= 0 mutes every other channel.
+// The whole song, played once, at `rate` Hz, in whole chunks up to the one
+// in which it ends: the samples SDL_mixer mixes for the demo's first pass.
+// `soloChannel` >= 0 mutes every other channel.
 // Throws std::runtime_error with libmikmod's message when it refuses the
 // module.
 Render render(const std::vector<uint8_t>& module, int rate, int soloChannel = -1);

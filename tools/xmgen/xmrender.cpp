@@ -1,8 +1,7 @@
 // xmrender: renders an XM module to a 16-bit stereo WAV file the way the demo
-// hears it: libmikmod's software mixer with the settings SDL_mixer 1.2 gives
-// it (global volume 96, high-quality mixer, surround, full stereo
-// separation, no reverb; the module played once, no wrap, no loop, music
-// volume 128), just faster than real time. Prints the levels of the render.
+// hears it (mix::ModulePlayer: libmikmod with the settings SDL_mixer 1.2
+// gives it, global volume 96, high-quality mixer, surround; the module played
+// once), just faster than real time. Prints the levels of the render.
 //   xmrender in.xm out.wav [rate]      rate defaults to 44100
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "moduleplayer.h"
 
 int main(int argc, char** argv)
 {
@@ -21,8 +21,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int rate = argc == 4 ? std::atoi(argv[3]) : 44100;
-    if (rate < 8000 || rate > 48000) {
-        std::fprintf(stderr, "xmrender: rate must be 8000..48000\n");
+    if (rate < mix::kMinRate || rate > mix::kMaxRate) {
+        std::fprintf(stderr, "xmrender: rate must be %d..%d\n", mix::kMinRate, mix::kMaxRate);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
