@@ -4,7 +4,8 @@
 // it; and each figure reads right on small modules whose answer is known
 // (a pure tone in one band or on one side, a square wave's edges, a pad
 // retriggered from silence against one that glides, a vibrato of known
-// depth). Last, the xmanalyze program prints them and refuses non-modules.
+// depth), and the accents lie on the note starts and the swell's peak. Last,
+// the xmanalyze program prints them and refuses non-modules.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "accents.h"
 #include "analysis.h"
 #include "modules.h"
 #include "repetition.h"
@@ -429,6 +431,77 @@ TEST(Figures, RepetitionOfBarsPhrasesAndDrums)
     EXPECT_EQ(y.drumDistinct, 3) << "A, B and A' differ in the tune's volume";
 }
 
+// Kick strikes on row 0, on row 2 three ticks late, and as a ghost note on
+// row 4; a pad (no accent) on row 6; a riser on row 8 that grows for 0.25 s
+// and stops: at 125 BPM, speed 6, a row is 0.12 s and a tick 0.02 s.
+xm::Module accentModule()
+{
+    xm::Module m = song(2, 16);
+    xm::Instrument riser;
+    riser.name = "riser";
+    riser.sample.name = "riser";
+    constexpr int kRate = 22050, kFrames = kRate / 4;
+    for (int i = 0; i < kFrames; ++i)
+        riser.sample.pcm.push_back(static_cast<int16_t>(std::lround(30000.0 * i / kFrames * sine(i * 440.0 / kRate))));
+    xm::tuneSample(riser.sample, kRate);
+    m.instruments = {tone("kick", sine), tone("pad", sine), riser};
+    xm::Pattern& p = m.patterns[0];
+    p.at(0, 0) = {49, 1, 0, 0, 0};
+    p.at(2, 0) = {49, 1, 0, xm::kExtended, 0xD3};
+    p.at(4, 0) = {49, 1, xm::setVolume(10), 0, 0};
+    p.at(6, 1) = {49, 2, 0, 0, 0};
+    p.at(8, 1) = {49, 3, 0, 0, 0};
+    return m;
+}
+
+TEST(Accents, NoteStartsAfterDelaysAndTheSwellsPeak)
+{
+    const std::vector<uint8_t> b = bytes(accentModule());
+    const xm::ReadModule m = xm::read(b);
+    const analysis::Render r = analysis::render(b, 22050);
+    analysis::AccentOptions o;
+    o.struck = {"kick", "no such instrument"};
+    const std::vector<analysis::Accent> a = analysis::accents(b, m, r, o);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_NEAR(a[0].time, 0.0, 1e-9);
+    EXPECT_NEAR(a[1].time, 2 * 0.12 + 3 * 0.02, 1e-9) << "the note delay counts";
+    EXPECT_EQ(a[1].instrument, 1);
+    EXPECT_NEAR(a[2].time, 8 * 0.12 + 0.25, 0.01) << "the riser's loudest moment, at its end";
+    EXPECT_EQ(a[2].instrument, 3);
+
+    struct Case {
+        double time;
+        long index;
+        double distance;
+    };
+    const Case cases[] = {{-1.0, 0, 1.0}, {0.29, 1, 0.01}, {0.31, 1, -0.01}, {5.0, 2, a[2].time - 5.0}};
+    for (const Case& c : cases) {
+        const analysis::Nearest n = analysis::nearest(a, c.time);
+        EXPECT_EQ(n.index, c.index) << c.time;
+        EXPECT_NEAR(n.distance, c.distance, 1e-9) << c.time;
+    }
+    EXPECT_EQ(analysis::nearest({}, 1.0).index, -1);
+}
+
+TEST(Accents, CueListsReadAndRefuse)
+{
+    const std::vector<analysis::Cue> cues = analysis::readCues("# comment\n\n1.5 hit the box opens\n2 silent stop\n");
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0].time, 1.5);
+    EXPECT_FALSE(cues[0].silent);
+    EXPECT_EQ(cues[0].name, "the box opens");
+    EXPECT_TRUE(cues[1].silent);
+    EXPECT_EQ(cues[1].name, "stop");
+    for (const char* bad : {"1.5 boom name\n", "hit 1.5 name\n", "1.5\n", "nan hit x\n"}) {
+        try {
+            analysis::readCues(std::string("0 hit fine\n") + bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("cue list line 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(XmAnalyze, PrintsTheFiguresAndRefusesWhatIsNotAModule)
 {
     testsupport::TempDir dir;
@@ -445,6 +518,16 @@ TEST(XmAnalyze, PrintsTheFiguresAndRefusesWhatIsNotAModule)
                              "channel 0 alone", "repetition, in bars of 16 rows:", "lead 2 \"high\":",
                              "with a volume-column volume", "instruments per 8 bars:"})
         EXPECT_NE(ok.out.find(line), std::string::npos) << line << "\n" << ok.out;
+
+    const std::vector<uint8_t> accented = bytes(accentModule());
+    dir.write("accents.xm", std::string(accented.begin(), accented.end()));
+    dir.write("cues.txt", "0.29 hit late kick\n0.5 silent rest\n3 hit nothing near\n");
+    const testsupport::ChildResult cues =
+        testsupport::runProgram({LINDORIA_XMANALYZE, dir.file("accents.xm"), "--cues", dir.file("cues.txt")});
+    ASSERT_TRUE(cues.exited && cues.status == 0) << cues.out << cues.err;
+    for (const char* line : {"late kick                               0.290s     +10ms  kick",
+                             "(silent by design)", "within one tick (20 ms): 1 of 2; silent by design: 1"})
+        EXPECT_NE(cues.out.find(line), std::string::npos) << line << "\n" << cues.out;
 
     const testsupport::ChildResult bad = testsupport::runProgram({LINDORIA_XMANALYZE, dir.file("text.xm")});
     EXPECT_TRUE(bad.exited && bad.status == 1);

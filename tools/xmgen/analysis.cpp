@@ -236,8 +236,12 @@ std::vector<Note> notes(const xm::ReadModule& m, const Render& r, int instrument
             if (c.note >= 1 && c.note <= 96) {
                 close(ch, when);
                 if (current[ch] == instrument) {
+                    const bool set = c.volume >= 0x10 && c.volume <= 0x50;
+                    const int own = instrument <= static_cast<int>(m.instruments.size())
+                                        ? m.instruments[static_cast<size_t>(instrument - 1)].volume
+                                        : 64;
                     open[ch] = static_cast<long>(out.size());
-                    out.push_back({ch, c.note, when, r.seconds()});
+                    out.push_back({ch, c.note, when, r.seconds(), set ? c.volume - 0x10 : own});
                 }
             }
             if (extended && (c.param >> 4) == 0xC) close(ch, start + (c.param & 0xF) * tick);

@@ -89,6 +89,7 @@ struct Note {
     int note;      // 1..96
     double start;  // seconds, note delays (EDx) included
     double end;    // the next note, key off or note cut on the channel
+    int volume;    // struck at: the volume column's, else the instrument's own
 };
 // Every note that instrument `instrument` (1-based) plays, in playing order.
 // A note without an instrument number plays the channel's last one.

@@ -1,18 +1,43 @@
 // xmgen: composes the demo's music and writes it as an XM module.
 //   xmgen out.xm        write the module
 //   xmgen out.xm -v     also print the sections' start times and the length
+//   xmgen --cues out.txt
+//                       write the moments of the picture the music answers
+//                       (moments.h) as a cue list for xmanalyze --cues
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 
+#include "moments.h"
 #include "song.h"
 #include "xmwriter.h"
 
+namespace {
+
+int writeCues(const char* path)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (!out) {
+        std::fprintf(stderr, "xmgen: cannot write %s\n", path);
+        return 1;
+    }
+    std::fprintf(out, "# seconds kind name: the frames that first show each moment at %d fps\n", moments::kFps);
+    for (const moments::Cue& c : moments::kMajor)
+        std::fprintf(out, "%.6f %s %s\n", moments::shownMs(c.frame) / 1000, c.silent ? "silent" : "hit", c.name);
+    int n = 1;
+    for (long frame : moments::kDropOutFrames)
+        std::fprintf(out, "%.6f hit flower %d drops out\n", moments::shownMs(frame) / 1000, n++);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--cues") == 0) return writeCues(argv[2]);
     if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "-v") != 0)) {
-        std::fprintf(stderr, "usage: %s out.xm [-v]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s out.xm [-v] | --cues out.txt\n", argv[0]);
         return 2;
     }
     try {

@@ -13,7 +13,11 @@
 //                        bars of --bar R rows (default 16), with the lead
 //                        --lead N and the drums --drums N,N,... (numbers or
 //                        names; guessed when not given)
+//     --cues FILE        for each moment of a cue list ("seconds hit|silent
+//                        name" lines; xmgen --cues writes the demo's) the
+//                        distance to the nearest accent (see accents.h)
 //     --wav out.wav      write the render
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "accents.h"
 #include "analysis.h"
 #include "repetition.h"
 #include "xmreader.h"
@@ -42,6 +47,7 @@ struct Options {
     int bar = 16;
     std::string lead;
     std::vector<std::string> drums;
+    std::string cues;
     std::string wav;
 };
 
@@ -49,7 +55,7 @@ struct Options {
 {
     std::fprintf(stderr,
                  "usage: %s in.xm [--rate R] [--stretch A:B]... [--instrument N] [--each] [--channel C] [--orders] "
-                 "[--repetition [--bar R] [--lead N] [--drums N,N,...]] [--wav out.wav]\n",
+                 "[--repetition [--bar R] [--lead N] [--drums N,N,...]] [--cues FILE] [--wav out.wav]\n",
                  program);
     std::exit(2);
 }
@@ -93,6 +99,8 @@ Options parse(int argc, char** argv)
                 o.drums.push_back(v.substr(from, comma - from));
                 from = comma + 1;
             }
+        } else if (a == "--cues") {
+            o.cues = value();
         } else if (a == "--wav") {
             o.wav = value();
         } else if (!a.empty() && a[0] != '-' && o.input.empty()) {
@@ -201,6 +209,34 @@ void printRepetition(const xm::ReadModule& m, const analysis::Render& r, const O
                 percent(x.fewestInstruments, x.mostInstruments));
 }
 
+// Each cue with the nearest accent: how far after (+) or before (-) the
+// frame that shows it, and what strikes there.
+void printCues(const std::vector<uint8_t>& bytes, const xm::ReadModule& m, const analysis::Render& r,
+               const std::string& path)
+{
+    const std::vector<uint8_t> text = load(path);
+    const std::vector<analysis::Cue> cues = analysis::readCues(std::string(text.begin(), text.end()));
+    const std::vector<analysis::Accent> accents = analysis::accents(bytes, m, r);
+    std::printf("%-36s %9s %9s  %s\n", "cue", "shown at", "accent", "nearest accent");
+    int hits = 0, onTick = 0, silent = 0;
+    for (const analysis::Cue& c : cues) {
+        const analysis::Nearest n = analysis::nearest(accents, c.time);
+        if (c.silent) {
+            ++silent;
+        } else {
+            ++hits;
+            if (n.index >= 0 && std::fabs(n.distance) <= 0.020) ++onTick;
+        }
+        const std::string what =
+            n.index < 0 ? "none"
+                        : m.instruments[static_cast<size_t>(accents[static_cast<size_t>(n.index)].instrument - 1)].name;
+        std::printf("%-36s %8.3fs %+7.0fms  %s%s\n", c.name.c_str(), c.time, 1000 * n.distance, what.c_str(),
+                    c.silent ? " (silent by design)" : "");
+    }
+    std::printf("cues with an accent within one tick (20 ms): %d of %d; silent by design: %d\n", onTick, hits,
+                silent);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -265,6 +301,7 @@ int main(int argc, char** argv)
                         "%.0f cents peak to peak, widest %.0f\n",
                         o.channel, analysis::levels(alone).rmsDb, v.notes, v.medianSwingCents, v.widestSwingCents);
         }
+        if (!o.cues.empty()) printCues(bytes, m, r, o.cues);
         if (!o.wav.empty() && !analysis::writeWav(o.wav, r)) throw std::runtime_error("cannot write " + o.wav);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "xmanalyze: %s\n", e.what());
