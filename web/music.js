@@ -12,6 +12,7 @@
 // does not answer) makes the object failed, with a reason. The demo then
 // starts silent and prints the reason as a warning; the page hears of it
 // through the onFailure callback. Nothing here waits without a bound.
+import { download } from './download.js';
 
 // How long the player may take from the module's hand-over to holding it
 // loaded. It takes about a second (chromium compiling libopenmpt in the
@@ -38,14 +39,31 @@ async function downloadFault(file) {
   }
 }
 
-// Downloads the player's main-thread half. Resolves to '' or to the reason
-// the music will be unavailable; never rejects, since the demo runs without.
-export async function loadPlayer() {
+// Downloads the player's main-thread half, watched as the page's other files
+// are (watch: download()'s stallMs and onProgress), then imports it.
+// Resolves to '' or to the reason the music will be unavailable; rejects
+// only with a DownloadError of kind 'stalled', which the page may try again.
+// The import fetches the file once more (from the browser's cache where the
+// server allows it) and is held to the same bound.
+export async function loadPlayer(watch) {
   try {
-    ({ ChiptuneJsPlayer: Player } = await import(url(kPlayerFile)));
+    await download(kPlayerFile, { ...watch, url: url(kPlayerFile) });
+  } catch (e) {
+    if (e.kind === 'stalled') throw e;
+    playerError = e.message;
+    return playerError;
+  }
+  let bound = 0;
+  try {
+    const late = new Promise((resolve, reject) => {
+      bound = setTimeout(() => reject(new Error(`not within ${watch.stallMs / 1000} s`)), watch.stallMs);
+    });
+    ({ ChiptuneJsPlayer: Player } = await Promise.race([import(url(kPlayerFile)), late]));
     playerError = '';
   } catch (e) {
-    playerError = (await downloadFault(kPlayerFile)) || `the player did not load (${e.message})`;
+    playerError = `the player did not load (${e.message})`;
+  } finally {
+    clearTimeout(bound);
   }
   return playerError;
 }

@@ -1,14 +1,16 @@
-// The page of the browser build. It fetches the demo (lindoria.wasm and
-// lindoria.data, the pictures and the music) and the music player, starts
-// the demo on a click (which also lets the music play), offers full screen
-// and a music switch, and offers to play again when the demo has ended
-// (Escape, the end of the credits, or a tap on the picture and then on its
-// close control). Each run is a fresh instance of the demo, made from the
-// fetched bytes and released whole when it has ended.
+// The page of the browser build. It fetches the demo (lindoria.js, its
+// loader; lindoria.wasm; lindoria.data, the pictures and the music) and the
+// music player, starts the demo on a click (which also lets the music play),
+// offers full screen and a music switch, and offers to play again when the
+// demo has ended (Escape, the end of the credits, or a tap on the picture
+// and then on its close control). Each run is a fresh instance of the demo,
+// made from the fetched bytes and released whole when it has ended.
 //
-// What is missing is said on the page: a file that did not download (the
-// demo cannot start), or music that cannot play (the demo plays silent, the
-// music switch shows it unavailable and the line under the picture says
+// While the files download, the start panel shows how far each has come
+// (download.js watches them). What is missing is said on the page: a file
+// that did not download or stopped coming (the demo cannot start yet; a
+// button tries again), or music that cannot play (the demo plays silent,
+// the music switch shows it unavailable and the line under the picture says
 // why). index.html itself covers the page opened from a file and
 // JavaScript switched off.
 //
@@ -16,6 +18,7 @@
 // benchmark: state, frames shown, the time from the click to the first frame,
 // the time the demo's code took per frame, the music's level.
 import { Music, loadPlayer } from './music.js';
+import { amount, download, size } from './download.js';
 
 const kWidth = 640;
 const kHeight = 480;
@@ -29,15 +32,18 @@ const status = $('status');
 const musicButton = $('music');
 const endButton = $('end');
 const notice = $('notice');
+const downloadList = $('downloads');
+const retryButton = $('retry');
 
 const lindoria = {
-  state: 'loading',     // loading, ready, starting, running, ended, failed
+  state: 'loading',     // loading, ready, starting, running, ended; failed (loading again on a try again)
   exitStatus: null,
   frames: 0,
   clickedAt: 0,
   firstFrameMs: null,   // click to first frame
   frameWorkMs: [],      // time in the demo's code per frame
   lines: [],            // what the demo printed
+  downloads: {},        // file -> { received, total, done } (bytes; total 0 where unknown)
   musicOn: true,
   musicError: '',       // why there is no music, or ''
   music: null,
@@ -59,39 +65,123 @@ function say(text, error = false) {
 
 // --- the downloads ---
 
-async function fetchBytes(name) {
-  let response;
-  try {
-    response = await fetch(name);
-  } catch (e) {
-    throw new Error(`${name} could not be downloaded (${e.message})`);
+// The files fetched before the demo can start, as they are shown: the
+// demo's loader (emscripten's, which makes an instance of the demo), its
+// code and its data.
+const kDemoFiles = ['lindoria.js', 'lindoria.wasm', 'lindoria.data'];
+const kPlayerName = 'chiptune3/chiptune3.js';
+
+// How long a download may receive nothing before the page says so: 15 s, or
+// the page's ?stall=SECONDS (the browser test shortens it).
+const kStallBoundMs = (() => {
+  const s = Number(new URLSearchParams(location.search).get('stall'));
+  return s > 0 ? s * 1000 : 15000;
+})();
+lindoria.stallBoundMs = kStallBoundMs;
+
+const got = {};   // file -> its bytes, once whole
+const jobs = {};  // file -> the promise of its download while one goes on
+let playerLoaded = false;
+
+// The line of a file in the list of downloads: its name, how far it is, a
+// bar. The lines are made in the order of the files, before their answers.
+function downloadLine(file) {
+  let line = downloadList.querySelector(`li[data-file="${file}"]`);
+  if (!line) {
+    line = document.createElement('li');
+    line.dataset.file = file;
+    line.append(document.createElement('span'), document.createElement('span'), document.createElement('progress'));
+    line.children[0].textContent = file;
+    line.children[1].textContent = 'waiting';
+    downloadList.append(line);
   }
-  if (!response.ok) throw new Error(`${name} could not be downloaded (${`${response.status} ${response.statusText}`.trim()})`);
-  try {
-    return await response.arrayBuffer();
-  } catch (e) {
-    throw new Error(`${name} broke off while downloading (${e.message})`);
+  return line;
+}
+
+function showProgress({ file, received, total, done }) {
+  const line = downloadLine(file);
+  line.children[1].textContent = done ? `${size(received)}, done` : amount({ received, total });
+  const bar = line.children[2];
+  if (total) {
+    bar.max = total;
+    bar.value = received;
+  } else {
+    bar.removeAttribute('value');  // a bar that only says "under way"
   }
+  lindoria.downloads[file] = { received, total, done };
+}
+
+const watch = { stallMs: kStallBoundMs, onProgress: showProgress };
+
+// Each download once: one still going on when another has failed goes on,
+// and a try again takes it up where it is.
+function once(file, start) {
+  if (!jobs[file]) jobs[file] = start().finally(() => { delete jobs[file]; });
+  return jobs[file];
+}
+
+function fetchDemoFile(file) {
+  if (got[file]) return got[file];
+  return once(file, async () => { got[file] = await download(file, watch); });
+}
+
+function fetchPlayer() {
+  if (playerLoaded) return null;
+  return once(kPlayerName, async () => {
+    playerError = await loadPlayer(watch);
+    playerLoaded = true;
+  });
+}
+
+function cannotStart(text, retry) {
+  lindoria.state = 'failed';
+  startButton.hidden = true;
+  retryButton.hidden = !retry;
+  document.body.classList.add('cannot-start');
+  fit();
+  say(text, true);
+}
+
+// Runs the downloaded loader as a script of the page: it defines
+// createLindoria. Inline, it finds its folder (for anything it would fetch
+// itself) from the page's address.
+function runLoader(bytes) {
+  const script = document.createElement('script');
+  script.textContent = new TextDecoder().decode(bytes);
+  document.head.append(script);
+  script.remove();
 }
 
 async function fetchDemo() {
-  const player = loadPlayer();
+  lindoria.state = 'loading';
+  retryButton.hidden = true;
+  for (const file of [...kDemoFiles, kPlayerName]) downloadLine(file);
+  downloadList.hidden = false;
+  document.body.classList.remove('cannot-start');
+  fit();
+  say('Fetching the demo\u2026');
   try {
-    if (typeof createLindoria !== 'function') throw new Error('lindoria.js could not be loaded');
-    [wasm, data] = await Promise.all([fetchBytes('lindoria.wasm'), fetchBytes('lindoria.data')]);
+    await Promise.all([...kDemoFiles.map(fetchDemoFile), fetchPlayer()]);
   } catch (e) {
-    lindoria.state = 'failed';
-    startButton.hidden = true;
-    document.body.classList.add('cannot-start');
-    fit();
-    say(`The demo cannot start: ${e.message}. Reload the page to try again.`, true);
+    // Each of these may pass (a stalled connection, a server restarting):
+    // the button fetches again what is not whole yet.
+    cannotStart(e.kind === 'stalled' ? `${e.message}.` : `The demo cannot start: ${e.message}.`, true);
     return;
   }
-  playerError = await player;
+  if (typeof createLindoria !== 'function') runLoader(got['lindoria.js']);
+  if (typeof createLindoria !== 'function') {
+    cannotStart('The demo cannot start: lindoria.js did not run. Reload the page to try again.', false);
+    return;
+  }
+  wasm = got['lindoria.wasm'];
+  data = got['lindoria.data'];
+  downloadList.hidden = true;
   if (playerError) musicUnavailable(playerError);
   lindoria.state = 'ready';
+  startButton.hidden = false;
   startButton.disabled = false;
   startButton.textContent = 'Start the demo';
+  fit();
   say(playerError ? 'The demo plays without music.' : 'Sound on? The music starts with the demo.');
 }
 
@@ -298,6 +388,7 @@ async function toggleFullscreen() {
 }
 
 startButton.addEventListener('click', start);
+retryButton.addEventListener('click', fetchDemo);
 musicButton.addEventListener('click', () => setMusic(!lindoria.musicOn));
 $('fullscreen').addEventListener('click', toggleFullscreen);
 endButton.addEventListener('click', endDemo);

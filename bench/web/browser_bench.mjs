@@ -73,7 +73,7 @@ function sizes() {
     ['lindoria.js', (f) => f === 'lindoria.js'],
     ['lindoria.data (pictures, music)', (f) => f === 'lindoria.data'],
     ['music player (chiptune3/)', (f) => f.startsWith('chiptune3/') && f.endsWith('.js')],
-    ['page (index.html, page.js, music.js)', (f) => ['index.html', 'page.js', 'music.js'].includes(f)],
+    ['page (index.html, page.js, music.js, download.js)', (f) => ['index.html', 'page.js', 'music.js', 'download.js'].includes(f)],
   ];
   let plainTotal = 0;
   let gzipTotal = 0;

@@ -14,7 +14,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
@@ -337,7 +337,7 @@ test('the page says what is missing: served from a file, JavaScript off, no Web 
     { what: 'JavaScript off', open: 'no-script', says: { '#panel noscript p': /JavaScript, which is switched off here/ } },
     { what: 'lindoria.wasm missing', missing: ['lindoria.wasm'], says: { status: /^The demo cannot start: lindoria\.wasm could not be downloaded \(404 Not Found\)/ } },
     { what: 'lindoria.data missing', missing: ['lindoria.data'], says: { status: /^The demo cannot start: lindoria\.data could not be downloaded \(404 Not Found\)/ } },
-    { what: 'lindoria.js missing', missing: ['lindoria.js'], says: { status: /^The demo cannot start: lindoria\.js could not be loaded/ } },
+    { what: 'lindoria.js missing', missing: ['lindoria.js'], says: { status: /^The demo cannot start: lindoria\.js could not be downloaded \(404 Not Found\)/ } },
     { what: 'the player missing', missing: ['chiptune3/chiptune3.js'], runs: true,
       says: { notice: /chiptune3\/chiptune3\.js could not be downloaded \(404 Not Found\)/ } },
     { what: 'the player\'s worklet missing', missing: ['chiptune3/libopenmpt.worklet.js'], runs: true,
@@ -386,6 +386,109 @@ test('the page says what is missing: served from a file, JavaScript off, no Web 
         await page.close();
         server.close();
       }
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+// --- downloads that stop or crawl ---
+
+// Each download shows how far it has come; one that stops coming is named
+// with a button that tries again, and a slow one goes on while it moves.
+// The page's bound on a wait for more bytes (15 s) is shortened through its
+// ?stall= parameter.
+test('a download that stops is named and tried again on a click; a slow one goes on while it moves, its progress shown', { skip }, async () => {
+  const kStallS = 2;
+  const viewport = { width: 1024, height: 600 };
+  const sizeOf = (file) => statSync(join(site, file)).size;
+  // faults: the server's (harness.mjs serve); says: the status line;
+  // shows: the file's line in the list of downloads.
+  const cases = [
+    { file: 'lindoria.data', faults: { cut: { 'lindoria.data': 1000 } },
+      says: /^lindoria\.data stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 2 s\.$/,
+      shows: /^lindoria\.data1000 bytes of \d+\.\d MB \(0 %\)$/ },
+    { file: 'lindoria.js', faults: { cut: { 'lindoria.js': 1000 } },
+      says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 2 s\.$/ },
+    { file: 'chiptune3/chiptune3.js', faults: { stalled: ['chiptune3/chiptune3.js'] },
+      says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 2 s\.$/ },
+  ];
+  const browser = await launchBrowser();
+  try {
+    for (const c of cases) {
+      const server = await serve(site, c.faults);
+      const { page, log } = await openPage(browser, `${server.url}?stall=${kStallS}`, { viewport });
+      try {
+        await until(page, () => lindoria.state !== 'loading');
+        assert.equal(await page.evaluate(() => lindoria.state), 'failed', c.file);
+        assert.match(await page.$eval('#status', (e) => e.textContent), c.says, c.file);
+        await assertOnScreen(page, '#status', c.file);
+        if (c.shows) {
+          const line = await page.$eval(`#downloads li[data-file="${c.file}"]`, (e) => e.textContent);
+          assert.match(line, c.shows, `${c.file}: its progress`);
+        }
+        assert.equal(await page.$eval('#start', (b) => b.hidden), true, `${c.file}: nothing to start yet`);
+        assert.equal(await page.$eval('#retry', (b) => b.textContent), 'Try again');
+        await assertOnScreen(page, '#retry', c.file);
+
+        // Tried again from a server that answers: every file whole, and the
+        // demo starts from what came.
+        server.heal();
+        await page.click('#retry');
+        await until(page, () => lindoria.state !== 'loading' && lindoria.state !== 'failed');
+        assert.equal(await page.evaluate(() => lindoria.state), 'ready', `${c.file}: tried again`);
+        assert.equal(await page.$eval('#retry', (b) => b.hidden), true, `${c.file}: no try again when ready`);
+        const downloads = await page.evaluate(() => lindoria.downloads);
+        for (const file of ['lindoria.js', 'lindoria.wasm', 'lindoria.data', 'chiptune3/chiptune3.js']) {
+          const bytes = sizeOf(file);
+          assert.deepEqual(downloads[file], { received: bytes, total: bytes, done: true }, `${c.file}: ${file} whole`);
+        }
+        assert.match(await page.$eval('#status', (e) => e.textContent), /^Sound on\?/, `${c.file}: with music`);
+        await page.click('#start');
+        await until(page, () => lindoria.frames > 10);
+        await page.keyboard.press('Escape');
+        await until(page, () => lindoria.state === 'ended');
+        const run = await page.evaluate(() => ({ exit: lindoria.exitStatus, lines: lindoria.lines.filter((l) => /^(Error|Warning)/.test(l)) }));
+        assert.deepEqual(run, { exit: 0, lines: [] }, `${c.file}: the run after trying again`);
+        assert.deepEqual(log.filter((m) => m.type === 'pageerror'), [], `${c.file}: no uncaught error`);
+      } finally {
+        await page.close();
+        server.close();
+      }
+    }
+
+    // lindoria.data in 24 pieces, 200 ms apart: longer in all than the page's
+    // bound of 3 s, which restarts with each piece. The line of the file is
+    // recorded each time it changes.
+    const pieces = 24;
+    const server = await serve(site, { throttled: { 'lindoria.data': { chunks: pieces, everyMs: 200 } } });
+    const record = () => {
+      window.shown = [];
+      new MutationObserver(() => {
+        const line = document.querySelector('#downloads li[data-file="lindoria.data"] span:nth-child(2)');
+        if (line && line.textContent !== window.shown.at(-1)) window.shown.push(line.textContent);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    };
+    const { page, log } = await openPage(browser, `${server.url}?stall=3`, { viewport, before: record });
+    try {
+      await until(page, () => lindoria.state !== 'loading');
+      assert.equal(await page.evaluate(() => lindoria.state), 'ready', 'the slow download was waited for');
+      const shown = await page.evaluate(() => window.shown);
+      const total = sizeOf('lindoria.data');
+      assert.equal(shown[0], 'waiting', 'the line is there before the answer');
+      const percents = shown.slice(1, -1).map((text) => {
+        const m = text.match(/^(\d+) bytes of \d+\.\d MB \((\d+) %\)$|^(\d+\.\d) (KB|MB) of \d+\.\d MB \((\d+) %\)$/);
+        assert.ok(m, `a line of progress: "${text}"`);
+        return Number(m[2] ?? m[5]);
+      });
+      assert.equal(shown.at(-1), `${(total / (1 << 20)).toFixed(1)} MB, done`);
+      const moving = percents.filter((p) => p > 0 && p < 100);
+      assert.ok(moving.length >= 3, `the progress was seen moving: ${JSON.stringify(shown)}`);
+      assert.deepEqual(percents, [...percents].sort((a, b) => a - b), 'the progress only goes forward');
+      assert.deepEqual(problems(log), [], 'nothing went wrong on the console');
+    } finally {
+      await page.close();
+      server.close();
     }
   } finally {
     await browser.close();

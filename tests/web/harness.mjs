@@ -21,11 +21,18 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves directory on 127.0.0.1 at a free port; resolves to { url, close }.
-// Paths (relative to directory) in missing answer 404; those in stalled are
-// never answered, as from a server that hangs.
-export function serve(directory, { missing = [], stalled = [] } = {}) {
+// Serves directory on 127.0.0.1 at a free port; resolves to
+// { url, close, heal }. The faults, by path relative to directory:
+//   missing    answered 404;
+//   stalled    never answered, as from a server that hangs;
+//   cut        { path: bytes }: answered with the whole Content-Length, then
+//              that many bytes of the body, then nothing;
+//   throttled  { path: { chunks, everyMs } }: the body in that many pieces,
+//              one every everyMs.
+// heal() ends every fault for the requests that follow.
+export function serve(directory, faults = {}) {
   const root = normalize(directory);
+  let { missing = [], stalled = [], cut = {}, throttled = {} } = faults;
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
@@ -35,14 +42,33 @@ export function serve(directory, { missing = [], stalled = [] } = {}) {
     }
     const name = file.slice(root.length).replace(/^\//, '');
     if (stalled.includes(name)) return;
+    let body;
     try {
       if (missing.includes(name)) throw new Error('missing');
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-      response.end(body);
+      body = await readFile(file);
     } catch {
       response.writeHead(404).end();
+      return;
     }
+    response.writeHead(200, {
+      'Content-Type': types[extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length,
+    });
+    if (name in cut) {
+      response.write(body.subarray(0, cut[name]));
+      return;
+    }
+    const pace = throttled[name];
+    if (!pace) {
+      response.end(body);
+      return;
+    }
+    const piece = Math.ceil(body.length / pace.chunks);
+    for (let at = 0; at < body.length && !response.destroyed; at += piece) {
+      if (at > 0) await new Promise((r) => setTimeout(r, pace.everyMs));
+      response.write(body.subarray(at, at + piece));
+    }
+    if (!response.destroyed) response.end();
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -51,6 +77,12 @@ export function serve(directory, { missing = [], stalled = [] } = {}) {
         close: () => {
           server.closeAllConnections();
           server.close();
+        },
+        heal: () => {
+          missing = [];
+          stalled = [];
+          cut = {};
+          throttled = {};
         },
       });
     });
