@@ -14,10 +14,10 @@
 // through the onFailure callback. Nothing here waits without a bound.
 import { download } from './download.js';
 
-// How long the player may take from the module's hand-over to holding it
-// loaded. It takes about a second (chromium compiling libopenmpt in the
-// worklet), a few on a busy machine: the bound only catches a player that
-// will never answer.
+// How long the player may take to answer: from the module's hand-over to
+// holding it loaded (about a second, chromium compiling libopenmpt in the
+// worklet; a few on a busy machine), and to import its main file once
+// downloaded. The bound only catches a player that will never answer.
 export const kAnswerBoundMs = 30000;
 
 const kPlayerFile = 'chiptune3/chiptune3.js';
@@ -44,7 +44,7 @@ async function downloadFault(file) {
 // Resolves to '' or to the reason the music will be unavailable; rejects
 // only with a DownloadError of kind 'stalled', which the page may try again.
 // The import fetches the file once more (from the browser's cache where the
-// server allows it) and is held to the same bound.
+// server allows it) and compiles it, held to the player's bound on an answer.
 export async function loadPlayer(watch) {
   try {
     await download(kPlayerFile, { ...watch, url: url(kPlayerFile) });
@@ -56,7 +56,7 @@ export async function loadPlayer(watch) {
   let bound = 0;
   try {
     const late = new Promise((resolve, reject) => {
-      bound = setTimeout(() => reject(new Error(`not within ${watch.stallMs / 1000} s`)), watch.stallMs);
+      bound = setTimeout(() => reject(new Error(`not within ${kAnswerBoundMs / 1000} s`)), kAnswerBoundMs);
     });
     ({ ChiptuneJsPlayer: Player } = await Promise.race([import(url(kPlayerFile)), late]));
     playerError = '';

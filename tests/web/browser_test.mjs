@@ -399,19 +399,19 @@ test('the page says what is missing: served from a file, JavaScript off, no Web 
 // The page's bound on a wait for more bytes (15 s) is shortened through its
 // ?stall= parameter.
 test('a download that stops is named and tried again on a click; a slow one goes on while it moves, its progress shown', { skip }, async () => {
-  const kStallS = 2;
+  const kStallS = 3;
   const viewport = { width: 1024, height: 600 };
   const sizeOf = (file) => statSync(join(site, file)).size;
   // faults: the server's (harness.mjs serve); says: the status line;
   // shows: the file's line in the list of downloads.
   const cases = [
     { file: 'lindoria.data', faults: { cut: { 'lindoria.data': 1000 } },
-      says: /^lindoria\.data stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 2 s\.$/,
+      says: /^lindoria\.data stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 3 s\.$/,
       shows: /^lindoria\.data1000 bytes of \d+\.\d MB \(0 %\)$/ },
     { file: 'lindoria.js', faults: { cut: { 'lindoria.js': 1000 } },
-      says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 2 s\.$/ },
+      says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 3 s\.$/ },
     { file: 'chiptune3/chiptune3.js', faults: { stalled: ['chiptune3/chiptune3.js'] },
-      says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 2 s\.$/ },
+      says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 3 s\.$/ },
   ];
   const browser = await launchBrowser();
   try {
@@ -434,8 +434,8 @@ test('a download that stops is named and tried again on a click; a slow one goes
         // Tried again from a server that answers: every file whole, and the
         // demo starts from what came.
         server.heal();
-        await page.click('#retry');
-        await until(page, () => lindoria.state !== 'loading' && lindoria.state !== 'failed');
+        await page.click('#retry');  // the page is loading again when the click returns
+        await until(page, () => lindoria.state !== 'loading');
         assert.equal(await page.evaluate(() => lindoria.state), 'ready', `${c.file}: tried again`);
         assert.equal(await page.$eval('#retry', (b) => b.hidden), true, `${c.file}: no try again when ready`);
         const downloads = await page.evaluate(() => lindoria.downloads);
@@ -457,11 +457,10 @@ test('a download that stops is named and tried again on a click; a slow one goes
       }
     }
 
-    // lindoria.data in 24 pieces, 200 ms apart: longer in all than the page's
-    // bound of 3 s, which restarts with each piece. The line of the file is
+    // lindoria.data in 30 pieces, 200 ms apart: longer in all than the page's
+    // bound of 4 s, which restarts with each piece. The line of the file is
     // recorded each time it changes.
-    const pieces = 24;
-    const server = await serve(site, { throttled: { 'lindoria.data': { chunks: pieces, everyMs: 200 } } });
+    const server = await serve(site, { throttled: { 'lindoria.data': { chunks: 30, everyMs: 200 } } });
     const record = () => {
       window.shown = [];
       new MutationObserver(() => {
@@ -469,7 +468,7 @@ test('a download that stops is named and tried again on a click; a slow one goes
         if (line && line.textContent !== window.shown.at(-1)) window.shown.push(line.textContent);
       }).observe(document, { subtree: true, childList: true, characterData: true });
     };
-    const { page, log } = await openPage(browser, `${server.url}?stall=3`, { viewport, before: record });
+    const { page, log } = await openPage(browser, `${server.url}?stall=4`, { viewport, before: record });
     try {
       await until(page, () => lindoria.state !== 'loading');
       assert.equal(await page.evaluate(() => lindoria.state), 'ready', 'the slow download was waited for');
