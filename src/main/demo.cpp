@@ -15,14 +15,31 @@ tdm::Scenebase* make(tio::Manager* devices)
     return new S(devices);
 }
 
+// Whether the classes S... name the rows of show::kScenes, one each, in order.
+template <class... S>
+constexpr bool inShowOrder()
+{
+    const char* names[] = {S::kName...};
+    for (std::size_t i = 0; i < sizeof...(S); ++i)
+        if (!show::sameName(names[i], show::kScenes[i].name)) return false;
+    return true;
+}
+
+// The scene table: each scene's row of show::kScenes with its constructor.
+template <class... S>
+std::array<Scene, sizeof...(S)> table()
+{
+    static_assert(sizeof...(S) == show::kScenes.size(),
+                  "demo.cpp's scene classes and the rows of show::kScenes differ in number");
+    static_assert(inShowOrder<S...>(), "demo.cpp's scene classes are not in the order of show::kScenes");
+    return {{Scene{S::kName, S::kLength, make<S>}...}};
+}
+
 }  // namespace
 
-const std::array<Scene, 4> kScenes = {{
-    {"Intro", scene::Intro::kLength, make<scene::Intro>},
-    {"Rolling cube", scene::RollingCube::kLength, make<scene::RollingCube>},
-    {"Greets", scene::Greets::kLength, make<scene::Greets>},
-    {"End", scene::End::kLength, make<scene::End>},
-}};
+// The scene classes in the order they run; show::kScenes holds their facts.
+const std::array<Scene, show::kScenes.size()> kScenes =
+    table<scene::Intro, scene::RollingCube, scene::Greets, scene::End>();
 
 std::string dataPath(const std::string& dataDir, const char* relative)
 {

@@ -1,6 +1,7 @@
-// What the demo is, written once: the settings it starts with, its four
-// scenes in order, and its start-up. The show's facts (screen size, scene
-// lengths, data directory, picture keys) are in scene/show.h. Every program
+// What the demo is, written once: the settings it starts with, its scenes'
+// constructors in order, and its start-up. The show's facts (screen size,
+// the scenes' names, lengths and music, data directory, picture keys) are in
+// scene/show.h. Every program
 // that shows the demo starts it through here: demo, demo-direct and
 // demo-win32 (run), the browser build (web_main.cpp), the capture tool, the
 // scene tests and the benchmarks (the single steps).
@@ -22,7 +23,7 @@
 // between steps.
 //
 // Draws on tio (devices, texture store, screen), tdm (the scene interface and
-// the main loop) and the four scenes.
+// the main loop) and the scenes.
 #pragma once
 
 #include <array>
@@ -61,8 +62,9 @@ struct Scene {
     std::function<tdm::Scenebase*(tio::Manager* devices)> make;
 };
 
-// Intro, Rolling cube, Greets, End: the order in which they are built and run.
-extern const std::array<Scene, 4> kScenes;
+// The show's scenes (show::kScenes) with their constructors, in the order in
+// which they are built and run.
+extern const std::array<Scene, show::kScenes.size()> kScenes;
 
 using Scenes = std::vector<std::unique_ptr<tdm::Scenebase>>;
 

@@ -33,8 +33,9 @@ using scene::Window;
 // over the screen to lead out to the rolling cubes.
 namespace intro {
 
-constexpr long kLength = show::kIntroLength;
-constexpr long kBegins = show::sceneStart(0);  // ms on the show's clock
+constexpr const char* kScene = "Intro";  // its row in show::kScenes
+constexpr long kLength = show::lengthOf(kScene);
+constexpr long kBegins = show::startOf(kScene);  // ms on the show's clock
 
 // The moments.
 constexpr long kStart = 0;               // t = 0 draws nothing
@@ -78,8 +79,9 @@ static_assert(kSmallFlowersIn < kFieldSwells, "intro: the field swells before th
 // cross-fades into the swinging one; "Let's dance!" leads out to the dance.
 namespace rollingcube {
 
-constexpr long kLength = show::kRollingCubeLength;
-constexpr long kBegins = show::sceneStart(1);  // ms on the show's clock
+constexpr const char* kScene = "Rolling cube";  // its row in show::kScenes
+constexpr long kLength = show::lengthOf(kScene);
+constexpr long kBegins = show::startOf(kScene);  // ms on the show's clock
 
 // The moments.
 constexpr long kStart = 0;                  // t = 0 draws nothing
@@ -117,8 +119,9 @@ static_assert(kWelcomeGone < kLetsDanceIn, "rolling cube: \"Let's dance!\" comes
 // lead-out the street braking and the second truck driving in.
 namespace greets {
 
-constexpr long kLength = show::kGreetsLength;
-constexpr long kBegins = show::sceneStart(2);  // ms on the show's clock
+constexpr const char* kScene = "Greets";  // its row in show::kScenes
+constexpr long kLength = show::lengthOf(kScene);
+constexpr long kBegins = show::startOf(kScene);  // ms on the show's clock
 
 // The moments of the opening, from the start.
 constexpr long kStart = 0;               // t = 0 draws nothing
@@ -210,8 +213,9 @@ static_assert(kStreetStops < kSecondTruckIn, "greets: kSecondTruckIn comes befor
 // the stage with the dance comes in and the credits rise beside it.
 namespace end {
 
-constexpr long kLength = show::kEndLength;
-constexpr long kBegins = show::sceneStart(3);  // ms on the show's clock
+constexpr const char* kScene = "End";  // its row in show::kScenes
+constexpr long kLength = show::lengthOf(kScene);
+constexpr long kBegins = show::startOf(kScene);  // ms on the show's clock
 
 constexpr long kStart = 0;
 constexpr long kSlideDone = 2500;  // the band stops; the street's frame and first separator are gone

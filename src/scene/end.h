@@ -26,8 +26,10 @@ public:
     // "seperator" and "enddance" are needed from the first frame on.
     explicit End(tio::Manager* manager);
 
-    // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = show::kEndLength;
+    // Its row in show::kScenes, and its length there (ms): the first scene
+    // time at which draw reports the scene finished.
+    static constexpr const char* kName = "End";
+    static constexpr long kLength = show::lengthOf(kName);
 
     // One frame at t ms since the scene began, f the speed factor; every call
     // draws the whole frame. Returns 1 from t = kLength on, else 0.

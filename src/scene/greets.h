@@ -30,8 +30,10 @@ public:
     // "sidewalk2_0", "roadcrossing" and "road"; a missing one is fatal.
     explicit Greets(tio::Manager* manager);
 
-    // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = show::kGreetsLength;
+    // Its row in show::kScenes, and its length there (ms): the first scene
+    // time at which draw reports the scene finished.
+    static constexpr const char* kName = "Greets";
+    static constexpr long kLength = show::lengthOf(kName);
 
     // One frame at t ms since the scene began, f the speed factor. Returns 1
     // on the first call with t >= kLength, which draws nothing and files a copy

@@ -37,8 +37,10 @@ public:
     explicit Intro(tio::Manager* manager);
     ~Intro() override;
 
-    // ms: the first scene time at which draw reports the scene finished.
-    static constexpr long kLength = show::kIntroLength;
+    // Its row in show::kScenes, and its length there (ms): the first scene
+    // time at which draw reports the scene finished.
+    static constexpr const char* kName = "Intro";
+    static constexpr long kLength = show::lengthOf(kName);
 
     // One frame into the back buffer; t in ms since the scene began, f the
     // speed factor. Returns 1 on the first call with t >= kLength, which draws

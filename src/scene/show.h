@@ -1,5 +1,5 @@
-// The show's facts, written once: the screen, the scenes' lengths and where
-// they begin, the data directory with its picture directories and music
+// The show's facts, written once: the screen, the scenes (their order,
+// names, lengths and music) and where they begin, the data directory with its picture directories and music
 // module, and every picture key. The scenes, the demo's start-up
 // (main/demo.h), the picture and music generators (tools/texgen,
 // tools/xmgen), the capture tool and the tests read them from here; the
@@ -18,24 +18,61 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kScreenDepth = 32;
 
-// The scenes' lengths, ms: a scene ends on its first frame whose scene time
-// reaches its length (the scenes' kLength members are these).
-constexpr long kIntroLength = 13000;
-constexpr long kRollingCubeLength = 25500;
-constexpr long kGreetsLength = 51000;
-constexpr long kEndLength = 27800;
-// In the order the scenes run.
-constexpr std::array<long, 4> kSceneLengths = {kIntroLength, kRollingCubeLength, kGreetsLength, kEndLength};
+// The scenes in the order they run: a name (for people, and the key the
+// scene classes, their cues and the music look a scene up by), a length and
+// the music's section that plays under it (song::kSections,
+// tools/xmgen/timeline.h). A scene ends on its first frame whose scene time
+// reaches its length; every length is a whole number of the music's 20 ms
+// ticks. The constructors are in main/demo.cpp, in this order.
+struct Scene {
+    const char* name;
+    long length;  // ms
+    const char* section;
+};
+constexpr std::array<Scene, 4> kScenes = {{
+    {"Intro", 13000, "intro"},
+    {"Rolling cube", 25500, "cubes"},
+    {"Greets", 51000, "main"},
+    {"End", 27800, "outro"},
+}};
+
+constexpr bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The place of the scene called `name` in kScenes; kScenes.size() if none.
+constexpr std::size_t sceneIndex(const char* name)
+{
+    std::size_t i = 0;
+    while (i < kScenes.size() && !sameName(kScenes[i].name, name)) ++i;
+    return i;
+}
 
 // Where scene n begins on a clock that lets each scene last exactly its
-// length, ms since the show began; sceneStart(4) is where the show ends.
+// length, ms since the show began; sceneStart(kScenes.size()) is where the
+// show ends.
 constexpr long sceneStart(std::size_t n)
 {
     long start = 0;
-    for (std::size_t i = 0; i < n && i < kSceneLengths.size(); ++i) start += kSceneLengths[i];
+    for (std::size_t i = 0; i < n && i < kScenes.size(); ++i) start += kScenes[i].length;
     return start;
 }
-constexpr long kShowLength = sceneStart(kSceneLengths.size());
+constexpr long kShowLength = sceneStart(kScenes.size());
+
+// The length and the start of the scene called `name`. In a constant
+// expression a name that kScenes does not hold fails the build here.
+constexpr long lengthOf(const char* name)
+{
+    return sceneIndex(name) < kScenes.size() ? kScenes[sceneIndex(name)].length
+                                             : throw "no scene of that name in show::kScenes";
+}
+constexpr long startOf(const char* name)
+{
+    return sceneIndex(name) < kScenes.size() ? sceneStart(sceneIndex(name))
+                                             : throw "no scene of that name in show::kScenes";
+}
 
 // The data directory of the programs, relative to their working directory,
 // and the files in it (relative to it).

@@ -1,4 +1,4 @@
-// demo-capture on the real demo: its frames against the four scenes driven
+// demo-capture on the real demo: its frames against the demo's scenes driven
 // directly with the scene manager's steps, the video's length and music, and
 // the same frames on every run. Needs the built program and data directory.
 #include <gtest/gtest.h>
@@ -16,10 +16,8 @@
 #include "music.h"
 #include "options.h"
 #include "pngwriter.h"
-#include "scene/end.h"
-#include "scene/greets.h"
-#include "scene/intro.h"
-#include "scene/rollingcube.h"
+#include "main/demo.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 using testsupport::ChildResult;
@@ -54,7 +52,7 @@ std::string timeOfFrame(long k)
     return buffer;
 }
 
-// The four scenes driven directly, once for all tests: the demo's length in
+// The demo's scenes driven directly, once for all tests: the demo's length in
 // frames and, as PNG files, chosen frames and the last and first frame at
 // each change of scene.
 struct DirectRun {
@@ -74,10 +72,9 @@ const DirectRun& directRun()
     const ChildResult r = testsupport::runInChild(
         [&] {
             tio::Manager* devices = fixture::startDevices(dataDir());
-            scene::Intro intro(devices);
-            scene::RollingCube rollingCube(devices);
-            scene::Greets greets(devices);
-            scene::End end(devices);
+            const demo::Scenes scenes = demo::makeScenes(devices);
+            std::vector<tdm::Scenebase*> inOrder;
+            for (const auto& scene : scenes) inOrder.push_back(scene.get());
             SDL_Surface* back = devices->video->backbuffer;
             SDL_Surface* previous = SDL_CreateRGBSurface(0, 640, 480, 32, 0, 0, 0, 0);
             int scene = 0;
@@ -87,7 +84,7 @@ const DirectRun& directRun()
                 if (!capture::writePng(s, run.dir.file("direct-" + std::to_string(k) + ".png"), &why)) _exit(2);
                 std::printf("saved %ld\n", k);
             };
-            fixture::driveDirectly({&intro, &rollingCube, &greets, &end}, kFps, 100000, [&](const fixture::Step& s) {
+            fixture::driveDirectly(inOrder, kFps, 100000, [&](const fixture::Step& s) {
                 if (s.scene != scene) {
                     save(previous, s.frame - 1);
                     save(back, s.frame);
@@ -231,8 +228,8 @@ TEST(DemoCapture, VideoLastsAsLongAsTheDemoAndCarriesItsMusicFromTheFirstFrame)
             EXPECT_EQ(std::stol(s.at("nb_frames")), direct.frames);
         }
     }
-    // About two minutes, as the scenes' lengths add up.
-    EXPECT_NEAR(double(direct.frames) / kFps, 117.3, 0.5);
+    // As long as the scenes' lengths add up.
+    EXPECT_NEAR(double(direct.frames) / kFps, show::kShowLength / 1000.0, 0.5);
 
     // The track is the module rendered from its start at the first frame...
     const std::vector<int16_t> decoded = fixture::decodeAudio(video);

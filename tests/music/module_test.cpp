@@ -24,9 +24,9 @@ using musictest::rmsDb;
 
 // The demo's scenes (seconds): where the rolling cubes, the dance and street
 // (greets) and the end begin, and where the show ends.
-constexpr double kCubes = show::sceneStart(1) / 1000.0;
-constexpr double kDance = show::sceneStart(2) / 1000.0;
-constexpr double kEnd = show::sceneStart(3) / 1000.0;
+constexpr double kCubes = show::startOf("Rolling cube") / 1000.0;
+constexpr double kDance = show::startOf("Greets") / 1000.0;
+constexpr double kEnd = show::startOf("End") / 1000.0;
 constexpr double kDemoEnd = show::kShowLength / 1000.0;
 
 void collectLog(const char* message, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(message); }

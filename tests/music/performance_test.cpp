@@ -30,10 +30,9 @@
 
 namespace {
 
-// The demo's scenes (seconds), in the order of song::sections().
-constexpr double kScenes[] = {show::sceneStart(0) / 1000.0, show::sceneStart(1) / 1000.0,
-                               show::sceneStart(2) / 1000.0, show::sceneStart(3) / 1000.0};
-constexpr double kDance = kScenes[2];
+// Where the dance and street (greets) and the end begin (seconds).
+constexpr double kDance = show::startOf("Greets") / 1000.0;
+constexpr double kEnd = show::startOf("End") / 1000.0;
 
 class Performance : public ::testing::Test {
 protected:
@@ -135,12 +134,13 @@ analysis::Render renderWith(Player player, const std::vector<uint8_t>& module, c
 TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
 {
     const std::vector<song::Section> sections = song::sections();
-    ASSERT_EQ(sections.size(), std::size(kScenes));
+    ASSERT_EQ(sections.size(), show::kScenes.size());
     for (const analysis::Render* r : {at22, at44}) {
         SCOPED_TRACE(std::to_string(r->rate) + " Hz");
         ASSERT_EQ(r->rows.size(), static_cast<size_t>(song::kEnd)) << "one straight run of rows";
         for (size_t i = 0; i < sections.size(); ++i)
-            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), kScenes[i], 0.025)
+            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), show::sceneStart(i) / 1000.0,
+                        0.025)
                 << sections[i].name;
         // "Let's dance!": every channel silent on the last beat before the dance.
         EXPECT_LT(analysis::rmsDb(*r, kDance - 0.45, kDance - 0.05), -45.0);
@@ -253,7 +253,7 @@ TEST_F(Performance, TheGlockenspielNeverRubsAgainstTheLead)
             const int interval = ((b.note - l.note) % 12 + 12) % 12;
             EXPECT_TRUE(interval != 1 && interval != 11)
                 << "a bell note against the lead a semitone away at " << b.start << " s";
-            if (b.start >= kDance && b.start < kScenes[3]) {
+            if (b.start >= kDance && b.start < kEnd) {
                 EXPECT_GT(b.note, l.note) << "a bell note inside the lead's register at " << b.start << " s";
             }
         }

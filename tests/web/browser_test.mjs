@@ -31,6 +31,8 @@ const skip = built ? false : `no web build in ${webBuild} (cmake --preset web &&
 const { serve, launchBrowser, openPage, until, PNG } = built ? await import('./harness.mjs') : {};
 
 const kFps = 60;
+// The show's length in ms, the scenes' lengths added up (ctest passes it).
+const kShowMs = Number(process.env.LINDORIA_SHOW_MS);
 // One time in each scene and at the changes between them (ms of demo time):
 // the loading of the intro, logo, title, flowers; the cube's slide-in, cubes,
 // noise, plasma; the street; the end scene's slide and credits; the last
@@ -110,7 +112,10 @@ async function keptFrame(page, frame) {
 test('the test build shows the capture tool\'s frames, plays the music, ends by itself, plays again and stops on Escape', { skip }, async () => {
   const references = referenceFrames();
   const frameCount = capturedFrameCount();
-  assert.ok(frameCount > 115 * kFps && frameCount < 120 * kFps, `the demo is about 117 s (${frameCount} frames)`);
+  // A frame more at each change of scene: a few frames past the lengths' sum.
+  assert.ok(kShowMs > 0, 'LINDORIA_SHOW_MS gives the show\'s length');
+  assert.ok(frameCount >= (kShowMs * kFps) / 1000 && frameCount < ((kShowMs + 1000) * kFps) / 1000,
+            `the demo lasts its scenes' ${kShowMs} ms (${frameCount} frames)`);
 
   const server = await serve(fixedClockSite);
   const browser = await launchBrowser({ unthrottled: true });

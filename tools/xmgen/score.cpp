@@ -122,14 +122,13 @@ void Score::declick(const std::vector<int>& channels, int reach)
 {
     // The sections of the song: a fade takes the pace of the channel's
     // loudest note in the section of the note it makes room for.
-    constexpr int kSections[] = {kIntro, kCubes, kMain, kOutro, kEnd};
     auto section = [&](int row) {
-        int k = 0;
-        while (row >= kSections[k + 1]) ++k;
+        std::size_t k = 0;
+        while (row >= sectionRow(k + 1)) ++k;
         return k;
     };
     for (int ch : channels) {
-        int loudest[4] = {0, 0, 0, 0};
+        std::array<int, kSections.size()> loudest{};
         for (int row = 0; row < kEnd; ++row) {
             const xm::Cell& c = at(ch, row);
             const int volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;

@@ -9,7 +9,9 @@ namespace song {
 
 std::vector<Section> sections()
 {
-    return {{"intro", kIntro}, {"rolling cubes", kCubes}, {"dance and parade", kMain}, {"end and credits", kOutro}};
+    std::vector<Section> all;
+    for (std::size_t k = 0; k < kSections.size(); ++k) all.push_back({kSections[k].name, sectionRow(k)});
+    return all;
 }
 
 xm::Module compose()

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "scene/cues.h"
+
 namespace song {
 
 namespace {
@@ -16,20 +18,25 @@ struct Stretch {
     double slowing;
 };
 
-constexpr int kStopTicks = 25;     // the stop before the main theme, 0.5 s
+// The stop before the main theme: from "Let's dance!" to the dance, 0.5 s.
+constexpr int kStopTicks =
+    static_cast<int>((cues::rollingcube::kLength - cues::rollingcube::kLetsDanceIn) / kTickMs);
+static_assert((cues::rollingcube::kLength - cues::rollingcube::kLetsDanceIn) % kTickMs == 0,
+              "\"Let's dance!\" (cues::rollingcube::kLetsDanceIn) is not on one of the music's ticks");
 constexpr int kSlowingTicks = 100;  // the main theme's last bar, slowing into the outro
 
-// The sections' tempo follows from the scenes' lengths (sceneTick); the
-// outro is the music's own, and outlasts the end scene.
+// The sections' tempo follows from the lengths of the scenes they play
+// under (sectionTick); the outro is the music's own, and outlasts the end
+// scene.
 constexpr Stretch kPlan[] = {
-    {kIntro, kCubes, sceneTick(1) - sceneTick(0), 1.0},                 //  0    - 13 s
-    {kCubes, kStop, sceneTick(2) - kStopTicks - sceneTick(1), 1.0},     // 13    - 38 s
-    {kStop, kMain, kStopTicks, 1.0},                                    // 38    - 38.5 s, the stop
-    {kMain, kOutro - kBar, sceneTick(3) - kSlowingTicks - sceneTick(2), 1.0},  // 38.5  - 87.5 s
-    {kOutro - kBar, kOutro, kSlowingTicks, 1.5},                        // 87.5  - 89.5 s, slowing into the outro
-    {kOutro, kOutro + 11 * kBar, 1001, 1.0},                            // 89.5  - 109.52 s
+    {kIntro, kCubes, sectionTick("cubes") - sectionTick("intro"), 1.0},                       //  0    - 13 s
+    {kCubes, kStop, sectionTick("main") - kStopTicks - sectionTick("cubes"), 1.0},            // 13    - 38 s
+    {kStop, kMain, kStopTicks, 1.0},                                                          // 38    - 38.5 s, the stop
+    {kMain, kOutro - kBar, sectionTick("outro") - kSlowingTicks - sectionTick("main"), 1.0},  // 38.5  - 87.5 s
+    {kOutro - kBar, kOutro, kSlowingTicks, 1.5},  // 87.5  - 89.5 s, slowing into the outro
+    {kOutro, kOutro + 11 * kBar, 1001, 1.0},      // 89.5  - 109.52 s
     {kOutro + 11 * kBar, kOutro + 12 * kBar, 100, 1.3},  // the cadence, a little broader
-    {kOutro + 12 * kBar, kEnd, 355, 1.0},                               // the last chord, to 118.62 s
+    {kOutro + 12 * kBar, kEnd, 355, 1.0},                // the last chord, to 118.62 s
 };
 
 // The ticks of the plan before row `row`, which must begin a stretch (-1
@@ -44,10 +51,16 @@ constexpr int ticksBefore(int row)
     return row == kEnd ? ticks : -1;
 }
 
-static_assert(ticksBefore(kIntro) == sceneTick(0) && ticksBefore(kCubes) == sceneTick(1) &&
-                  ticksBefore(kMain) == sceneTick(2) && ticksBefore(kOutro) == sceneTick(3),
-              "each section begins where its scene begins");
-static_assert(ticksBefore(kEnd) >= sceneTick(4), "the music lasts to the end of the show");
+// Whether every section of kSections begins on the tick of its scene.
+constexpr bool sectionsBeginWithTheirScenes()
+{
+    for (std::size_t k = 0; k < kSections.size(); ++k)
+        if (ticksBefore(sectionRow(k)) != sectionTick(kSections[k].name)) return false;
+    return true;
+}
+static_assert(sectionsBeginWithTheirScenes(),
+              "a section of the tempo plan (kPlan) does not begin on the tick where its scene begins");
+static_assert(ticksBefore(kEnd) >= kShowEndTick, "the music ends before the show does");
 
 }  // namespace
 

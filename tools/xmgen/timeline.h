@@ -1,9 +1,10 @@
 // The timeline: 16 rows to a bar, 4 to a beat; the sections follow the
-// demo's scenes, and every row lasts a whole number of 20 ms ticks. The
-// sections' lengths in ticks are computed from the scenes' lengths
-// (scene/show.h), and timeline.cpp checks at compile time that each section
-// begins on its scene's first millisecond: a scene timed anew moves the
-// music with it, or the build fails.
+// demo's scenes, and every row lasts a whole number of 20 ms ticks. Each
+// scene of show::kScenes names the section that plays under it; the
+// sections' lengths in ticks are computed from those scenes' lengths, and
+// timeline.cpp checks at compile time that each section begins on its
+// scene's first millisecond: a scene timed anew moves the music with it, or
+// the build fails.
 //
 // The module runs at 125 BPM throughout, where a tick is exactly 20 ms: at
 // every rate libmikmod mixes (22050, 32000, 44100 and 48000 Hz) a tick is a
@@ -20,6 +21,7 @@
 //   outro    16 bars  89.5 - 118.6 s end and credits
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -29,30 +31,91 @@ namespace song {
 
 constexpr int kBar = 16;
 constexpr int kBeat = 4;
-constexpr int kIntroBars = 7;
-constexpr int kCubesBars = 14;
-constexpr int kMainBars = 28;
-constexpr int kOutroBars = 16;
-constexpr int kIntro = 0;
-constexpr int kCubes = kIntro + kIntroBars * kBar;
-constexpr int kMain = kCubes + kCubesBars * kBar;
-constexpr int kOutro = kMain + kMainBars * kBar;
-constexpr int kEnd = kOutro + kOutroBars * kBar;
+
+// The sections in the order they play, with their lengths in bars. Each
+// plays under the scene whose row in show::kScenes names it.
+struct SectionBars {
+    const char* name;
+    int bars;
+};
+constexpr std::array<SectionBars, 4> kSections = {{
+    {"intro", 7},
+    {"cubes", 14},
+    {"main", 28},
+    {"outro", 16},
+}};
+
+// The first row of section k (k = kSections.size(): the song's end).
+constexpr int sectionRow(std::size_t k)
+{
+    int row = 0;
+    for (std::size_t i = 0; i < k && i < kSections.size(); ++i) row += kSections[i].bars * kBar;
+    return row;
+}
+
+// The place of the section called `name` in kSections; kSections.size() if none.
+constexpr std::size_t sectionIndex(const char* name)
+{
+    std::size_t k = 0;
+    while (k < kSections.size() && !show::sameName(kSections[k].name, name)) ++k;
+    return k;
+}
+
+// The first row of the section called `name`. In a constant expression a
+// name that kSections does not hold fails the build here.
+constexpr int sectionRow(const char* name)
+{
+    return sectionIndex(name) < kSections.size() ? sectionRow(sectionIndex(name))
+                                                 : throw "no section of that name in song::kSections";
+}
+
+constexpr int kIntro = sectionRow("intro");
+constexpr int kCubes = sectionRow("cubes");
+constexpr int kMain = sectionRow("main");
+constexpr int kOutro = sectionRow("outro");
+constexpr int kEnd = sectionRow(kSections.size());
+constexpr int kIntroBars = kSections[sectionIndex("intro")].bars;
+constexpr int kCubesBars = kSections[sectionIndex("cubes")].bars;
+constexpr int kMainBars = kSections[sectionIndex("main")].bars;
+constexpr int kOutroBars = kSections[sectionIndex("outro")].bars;
 
 constexpr int kBpm = 125;            // 20 ms ticks
 constexpr double kTickSeconds = 0.02;
 constexpr long kTickMs = 20;
 
-// The tick on which scene n begins (n = 4: where the show ends). Every scene
-// lasts a whole number of ticks, so that every section can begin exactly on
-// its scene.
-constexpr int sceneTick(std::size_t n)
+// Whether every scene lasts a whole number of ticks, so that every section
+// can begin exactly on its scene.
+constexpr bool scenesLastWholeTicks()
 {
-    return static_cast<int>(show::sceneStart(n) / kTickMs);
+    for (const show::Scene& scene : show::kScenes)
+        if (scene.length % kTickMs != 0) return false;
+    return true;
 }
-static_assert(show::kIntroLength % kTickMs == 0 && show::kRollingCubeLength % kTickMs == 0 &&
-                  show::kGreetsLength % kTickMs == 0 && show::kEndLength % kTickMs == 0,
-              "every scene lasts a whole number of the music's ticks");
+static_assert(scenesLastWholeTicks(), "a scene of show::kScenes does not last a whole number of the music's 20 ms ticks");
+
+// Whether the scenes name the sections of kSections, one each, in the order
+// they play.
+constexpr bool scenesPlayTheSections()
+{
+    if (show::kScenes.size() != kSections.size()) return false;
+    for (std::size_t i = 0; i < kSections.size(); ++i)
+        if (!show::sameName(show::kScenes[i].section, kSections[i].name)) return false;
+    return true;
+}
+static_assert(scenesPlayTheSections(),
+              "the scenes of show::kScenes and the music's song::kSections differ: every scene needs its own "
+              "section, in the same order");
+
+// The tick on which the scene that plays section `name` begins. In a
+// constant expression a section no scene plays fails the build here.
+constexpr int sectionTick(const char* name)
+{
+    std::size_t i = 0;
+    while (i < show::kScenes.size() && !show::sameName(show::kScenes[i].section, name)) ++i;
+    return i < show::kScenes.size() ? static_cast<int>(show::sceneStart(i) / kTickMs)
+                                    : throw "no scene of show::kScenes plays that section";
+}
+constexpr int kShowEndTick = static_cast<int>(show::kShowLength / kTickMs);
 
 // First row of bar n (1-based) of the section starting at `section`.
 constexpr int bar(int section, int n) { return section + (n - 1) * kBar; }
