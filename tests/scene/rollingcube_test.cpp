@@ -199,13 +199,15 @@ TEST(RollingCube, CrossFadeKeepsWhatItReachedAndTheSceneEnds)
         EXPECT_EQ(scene.draw(12710, 1.0f), 0);
         EXPECT_EQ(screenAt(36, 21), kBackground);
 
-        play(scene, 12750, 24990, 40, 1.0f);
+        // "Let's dance!" half a second before the end, whatever the length.
+        const long letsDance = RollingCube::kLength - 500;
+        play(scene, 12750, letsDance - 10, 40, 1.0f);
         EXPECT_EQ(RollingCube::persistent.crossFade, reached);
-        EXPECT_EQ(scene.draw(25000, 1.0f), 0);
+        EXPECT_EQ(scene.draw(letsDance, 1.0f), 0);
         EXPECT_EQ(screenAt(420, 390), kBackground);
-        EXPECT_EQ(scene.draw(25001, 1.0f), 0);
+        EXPECT_EQ(scene.draw(letsDance + 1, 1.0f), 0);
         EXPECT_EQ(screenAt(420, 390), kGlyph);  // "L" of "Let's dance!" at (418, 385)
-        EXPECT_EQ(scene.draw(25499, 1.0f), 0);
+        EXPECT_EQ(scene.draw(RollingCube::kLength - 1, 1.0f), 0);
         EXPECT_EQ(screenAt(420, 390), kGlyph);
         // Every line pixel of the first cross's middle copies is lighter than
         // the background.
@@ -219,7 +221,7 @@ TEST(RollingCube, CrossFadeKeepsWhatItReachedAndTheSceneEnds)
         SDL_Surface* back = devices()->video->backbuffer;
         const std::vector<uint32_t> lastFrame(static_cast<uint32_t*>(back->pixels),
                                               static_cast<uint32_t*>(back->pixels) + 640 * 480);
-        EXPECT_EQ(scene.draw(25500, 1.0f), 1);
+        EXPECT_EQ(scene.draw(RollingCube::kLength, 1.0f), 1);
         EXPECT_EQ(std::memcmp(back->pixels, lastFrame.data(), lastFrame.size() * 4), 0);
     });
 }

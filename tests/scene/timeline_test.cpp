@@ -16,6 +16,7 @@
 #include "main/demo.h"
 #include "scene/end.h"
 #include "scene/greets.h"
+#include "scene/intro.h"
 #include "scene/rollingcube.h"
 #include "scenefixture.h"
 #include "testsupport.h"
@@ -39,22 +40,38 @@ void expectShiftedCopy(SDL_Surface* picture, int offset, int y)
         ASSERT_EQ(screenAt(x, y), testsupport::pixelAt(picture, x - offset, y)) << "column " << x << ", row " << y;
 }
 
-// Plays the demo's scenes in order, each from t = 0 in steps of steps[s] ms
-// until it finishes, with f = step / 40 (the very first frame gets 1.0 and the
-// first frame of a scene the f of the frame before, as the scene manager
+// The frame time of each scene: `step` ms for the scene called `scene` and
+// 40 ms for the others, or `step` ms for every scene if `scene` is null.
+struct Rates {
+    const char* name;
+    const char* scene;
+    long step;
+    long stepOf(const std::string& name) const { return !scene || name == scene ? step : 40; }
+};
+
+void PrintTo(const Rates& rates, std::ostream* os)
+{
+    *os << rates.name;
+}
+
+// Plays the demo's scenes in order, each from t = 0 in steps of its rate's
+// ms until it finishes, with f = step / 40 (the very first frame gets 1.0 and
+// the first frame of a scene the f of the frame before, as the scene manager
 // does). Each must finish at the length the demo's scene table gives it.
 // Returns a hash of the last frame and of the two snapshots.
-std::string playAll(const std::array<long, 4>& steps)
+std::string playAll(const Rates& rates)
 {
     demo::loadAllPictures(*devices(), testsupport::binaryDir() + "/data");
     const demo::Scenes scenes = demo::makeScenes(devices());
-    enum { kRollingCube = 1, kEnd = 3 };  // the two scenes that open on a snapshot
+    // The two scenes that open on a snapshot.
+    const std::size_t kRollingCube = show::sceneIndex(scene::RollingCube::kName);
+    const std::size_t kEnd = show::sceneIndex(scene::End::kName);
 
     float f = 1.0f;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < demo::kScenes.size(); ++i) {
         tdm::Scenebase* scene = scenes[i].get();
         const long length = demo::kScenes[i].length;
-        const long step = steps[i];
+        const long step = rates.stepOf(demo::kScenes[i].name);
         SCOPED_TRACE(demo::kScenes[i].name);
         long t = 0;
         for (;; t += step) {
@@ -84,33 +101,24 @@ bool haveData()
     return testsupport::fileExists(testsupport::binaryDir() + "/data/textures/loading.png");
 }
 
-struct Rates {
-    const char* name;
-    std::array<long, 4> steps;
-};
-
-void PrintTo(const Rates& rates, std::ostream* os)
-{
-    *os << rates.name;
-}
-
 class WholeTimeline : public ::testing::TestWithParam<Rates> {};
 
 TEST_P(WholeTimeline, RunsEveryScenePastItsEnd)
 {
     ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
-    const std::array<long, 4> steps = GetParam().steps;
-    inFreshProcess([steps] { playAll(steps); }, 1200.0);
+    const Rates rates = GetParam();
+    inFreshProcess([rates] { playAll(rates); }, 1200.0);
 }
 
 // Frames of 1 ms take a thousand frames a second of scene time, so that rate
 // gets one run per scene (the others at 40 ms around it), which ctest can
 // run side by side.
 INSTANTIATE_TEST_SUITE_P(FrameOf, WholeTimeline,
-                         ::testing::Values(Rates{"40ms", {40, 40, 40, 40}}, Rates{"250ms", {250, 250, 250, 250}},
-                                           Rates{"1msIntro", {1, 40, 40, 40}},
-                                           Rates{"1msRollingCube", {40, 1, 40, 40}},
-                                           Rates{"1msGreets", {40, 40, 1, 40}}, Rates{"1msEnd", {40, 40, 40, 1}}),
+                         ::testing::Values(Rates{"40ms", nullptr, 40}, Rates{"250ms", nullptr, 250},
+                                           Rates{"1msIntro", scene::Intro::kName, 1},
+                                           Rates{"1msRollingCube", scene::RollingCube::kName, 1},
+                                           Rates{"1msGreets", scene::Greets::kName, 1},
+                                           Rates{"1msEnd", scene::End::kName, 1}),
                          [](const ::testing::TestParamInfo<Rates>& info) { return info.param.name; });
 
 // The same inputs give the same frames: two runs in fresh processes end on
@@ -121,7 +129,7 @@ TEST(WholeTimelineDeterminism, TwoRunsEndOnTheSameFrames)
     std::string first;
     for (int run = 0; run < 2; ++run) {
         const testsupport::ChildResult r = testsupport::runInChild([] {
-            const std::string hashes = playAll({40, 40, 40, 40});
+            const std::string hashes = playAll(Rates{"40ms", nullptr, 40});
             std::printf("%s\n", hashes.c_str());
             std::fflush(stdout);
             _exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -134,6 +142,57 @@ TEST(WholeTimelineDeterminism, TwoRunsEndOnTheSameFrames)
     }
 }
 
+// A scene that stops drawing while its time runs on holds one frame: a
+// window left ending before its scene does, after the scene was made longer,
+// froze the picture until the next scene. Played at 25 frames a second, a
+// scene may show the same frame twice where a step ends on a moment (that
+// frame draws only the steps that go on through it); a longer hold must be
+// one its timeline means:
+//   Intro  the small flowers stand grown until the field's flowers have
+//          grown past one pixel (8.08 to 9.32 s)
+long allowedHoldMs(const std::string& name, long step)
+{
+    if (name == scene::Intro::kName) return 1300;
+    return step;
+}
+
+TEST(WholeTimelineStills, NoSceneHoldsAFrameLongerThanItsTimelineLetsItStand)
+{
+    ASSERT_TRUE(haveData()) << "the generated pictures are missing; build the data target first";
+    inFreshProcess(
+        [] {
+            demo::loadAllPictures(*devices(), testsupport::binaryDir() + "/data");
+            const demo::Scenes scenes = demo::makeScenes(devices());
+            constexpr long kStep = 40;
+            for (std::size_t i = 0; i < scenes.size(); ++i) {
+                const std::string name = demo::kScenes[i].name;
+                long held = 0, longest = 0, longestFrom = 0, heldFrom = 0;
+                uint64_t previous = 0;
+                for (long t = 0;; t += kStep) {
+                    const int finished = scenes[i]->draw(t, 1.0f);
+                    const uint64_t hash = hashOf(devices()->video->backbuffer);
+                    // A finishing call that draws nothing shows no frame.
+                    if (finished && hash == previous) break;
+                    if (t > 0 && hash == previous) {
+                        held += kStep;
+                    } else {
+                        held = 0;
+                        heldFrom = t;
+                    }
+                    if (held > longest) {
+                        longest = held;
+                        longestFrom = heldFrom;
+                    }
+                    previous = hash;
+                    if (finished) break;
+                }
+                EXPECT_LE(longest, allowedHoldMs(name, kStep))
+                    << name << " holds the frame of t = " << longestFrom << " ms for " << longest << " ms more";
+            }
+        },
+        600.0);
+}
+
 // The street's sky on the generated pictures: above every roof (rows 0 to
 // 47) it is an evening gradient with clouds, not the flat fill, at the demo's
 // 55 s (the street scrolling) and 80 s (the house rows cross-fading). The
@@ -144,7 +203,7 @@ TEST(StreetSky, AboveTheRoofsItIsAGradientNotOneColour)
     inFreshProcess([] {
         demo::loadAllPictures(*devices(), testsupport::binaryDir() + "/data");
         scene::Greets greets(devices());
-        const long streetStart = demo::kScenes[0].length + demo::kScenes[1].length;
+        const long streetStart = show::startOf(scene::Greets::kName);
         const long moments[] = {55000 - streetStart, 80000 - streetStart};
         long t = 0;
         for (long moment : moments) {
