@@ -41,9 +41,9 @@ constexpr float speed(long frame)
 constexpr long sceneFrame(std::size_t n)
 {
     long first = 0;
-    for (std::size_t i = 0; i < n && i < show::kSceneLengths.size(); ++i) {
+    for (std::size_t i = 0; i < n && i < show::kScenes.size(); ++i) {
         long last = first;
-        while (reading(last) - reading(first) < show::kSceneLengths[i]) ++last;
+        while (reading(last) - reading(first) < show::kScenes[i].length) ++last;
         first = last + 1;  // the finishing call, then the next scene's t = 0
     }
     return first;
