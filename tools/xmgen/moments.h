@@ -37,7 +37,8 @@ constexpr float speed(long frame)
     return frame == 0 ? 1.0f : static_cast<float>(double(reading(frame) - reading(frame - 1)) / 40.0);
 }
 
-// The frame of scene n's first call (t = 0); n = 4: the frame after the show.
+// The frame of scene n's first call (t = 0); n = show::kScenes.size(): the
+// frame after the show.
 constexpr long sceneFrame(std::size_t n)
 {
     long first = 0;
@@ -63,7 +64,11 @@ constexpr long frameAt(std::size_t n, long ms)
 // Where frame k is shown in a video, ms since the show began (not rounded).
 constexpr double shownMs(long frame) { return frame * 1000.0 / kFps; }
 
-enum Scene : std::size_t { kIntro, kRollingCube, kGreets, kEnd };
+// The scenes' places in show::kScenes, found by the names their cues give.
+constexpr std::size_t kIntro = show::sceneIndex(cues::intro::kScene);
+constexpr std::size_t kRollingCube = show::sceneIndex(cues::rollingcube::kScene);
+constexpr std::size_t kGreets = show::sceneIndex(cues::greets::kScene);
+constexpr std::size_t kEnd = show::sceneIndex(cues::end::kScene);
 
 // ---------------------------------------------------------------------------
 // The scenes' laws that the frame-rate-dependent moments follow.
@@ -151,7 +156,7 @@ constexpr long secondTruckStopsFrame()
 constexpr long creditsRisenFrame()
 {
     float y = end::kCreditsFrom;
-    for (long k = sceneFrame(kEnd); k < sceneFrame(4); ++k) {
+    for (long k = sceneFrame(kEnd); k < sceneFrame(kEnd + 1); ++k) {
         y -= end::kCreditsRise * speed(k);
         if (y <= 0.0f) return k;
     }
