@@ -1,10 +1,13 @@
 // The video at the frames' own size: as long as the frames, the module's
-// music from the first frame, and the frames within the encoder's loss.
+// music from the first frame, and the frames within the encoder's loss; and
+// the soundtrack the capture hands to ffmpeg is the demo's mix, sample for
+// sample.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "fixture.h"
@@ -80,6 +83,69 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     double early = 0;
     for (size_t i = 0; i < 240 * 2; ++i) early = std::max(early, std::fabs(double(decoded[i])));
     EXPECT_GT(early, 1000.0);
+}
+
+// The samples the capture pipes into ffmpeg, before any encoding, taken by a
+// stand-in ffmpeg on the PATH that keeps them: over the whole of the demo's
+// module, from the first frame, they are xmrender's render at the capture's
+// rate, sample for sample (xmrender is the render the music tests hold
+// against SDL_mixer's own output). Louder or quieter settings, another mixing
+// chunk or a late start would each show as a difference.
+TEST_F(CaptureTest, TheSoundtrackIsTheDemosMixAsXmrenderRendersIt)
+{
+#ifndef LINDORIA_XMRENDER
+    GTEST_SKIP() << "built without the music's measuring tools (xmrender)";
+#else
+    const std::string module = testsupport::binaryDir() + "/data/tr-003.xm";
+    ASSERT_TRUE(testsupport::fileExists(module)) << "the generated data is missing; build the data target first";
+    tmp.write("data/tr-003.xm", testsupport::readFile(module));
+
+    const std::string wav = tmp.file("xmrender.wav");
+    const ChildResult x = testsupport::runProgram(
+        {LINDORIA_XMRENDER, module, wav, std::to_string(capture::kAudioRate)}, {}, "", 120.0);
+    ASSERT_EQ(x.status, 0) << x.out << x.err;
+    const std::string wavBytes = testsupport::readFile(wav);
+    ASSERT_GT(wavBytes.size(), 44u);
+    std::vector<int16_t> song((wavBytes.size() - 44) / 2);  // xmrender's own 44-byte header
+    std::memcpy(song.data(), wavBytes.data() + 44, song.size() * 2);
+    const long songFrames = static_cast<long>(song.size() / 2);
+
+    mkdir(tmp.file("bin").c_str(), 0755);
+    const std::string pcm = tmp.file("pcm.raw");
+    tmp.write("bin/ffmpeg",
+              "#!/bin/sh\n"
+              "# Keeps the raw samples piped to it; reads the frames and forgets them.\n"
+              "for out; do :; done\n"
+              "case \" $* \" in\n"
+              "*\" s16le \"*) /bin/cat > '" + pcm + "' ;;\n"
+              "*) /bin/cat > /dev/null ;;\n"
+              "esac\n"
+              ": > \"$out\"\n");
+    chmod(tmp.file("bin/ffmpeg").c_str(), 0755);
+
+    // One scene half a second longer than the song.
+    const long lengthMs = songFrames * 1000 / capture::kAudioRate + 500;
+    const std::string path = tmp.file("bin");
+    const ChildResult r = testsupport::runInChild(
+        [&] {
+            setenv("PATH", path.c_str(), 1);
+            capture::runCapture({"--quiet", "--fps", "25", "--data", data(), "-o", tmp.file("v.mp4")},
+                                fixture::patternScenes({lengthMs}));
+        },
+        300.0);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const long frames = fixture::capturedFrames(r.out);
+
+    const std::string bytes = testsupport::readFile(pcm);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(frames) * capture::kAudioRate / 25 * 4) << "as long as the frames";
+    ASSERT_GT(bytes.size(), song.size() * 2);
+    std::vector<int16_t> got(song.size());
+    std::memcpy(got.data(), bytes.data(), got.size() * 2);
+    size_t same = 0;
+    while (same < song.size() && got[same] == song[same]) ++same;
+    EXPECT_EQ(same, song.size()) << "the soundtrack leaves xmrender's render at " << same / 2.0 / capture::kAudioRate
+                                 << " s of " << songFrames / double(capture::kAudioRate) << " s";
+#endif
 }
 
 }  // namespace
