@@ -11,7 +11,8 @@ void ErrorManager::add(const char* text)
     std::fputs("Error: ", stdout);
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // The reason must not be lost with the line.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::fprintf(stderr, "Error: %s\n", text);
     shutdown.run(1);
 }
 

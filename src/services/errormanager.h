@@ -1,5 +1,7 @@
 // Process services: the one fatal-error path. Prints "Error: " and the text on
-// standard output, runs the shutdown callbacks and exits with status 1.
+// standard output (and on standard error as well when standard output cannot
+// take it: a full disk, a closed pipe), runs the shutdown callbacks and exits
+// with status 1.
 #pragma once
 
 #include <string>

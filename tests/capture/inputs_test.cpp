@@ -87,8 +87,8 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
     const std::string nowherePastTheEnd = "--at 99999.000s is past the end of the demo (" + length + ")";
     // 600 s of demo with a frame every 0.1 s in one column.
     const std::vector<long> tenMinutes = {600000};
-    // 61 frames at 60 fps: the demo ends at 1.016667 s, which the closing
-    // line writes as 1.017 s.
+    // 61 frames at 60 fps: the demo ends at 1.0166667 s, which the closing
+    // line writes as 1.017 s; 1.016666 s is inside frame 60, the last.
     const std::vector<long> oneSecond = {1000};
 
     const struct {
@@ -152,7 +152,12 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
          "the contact sheet would be 184 x 876188 pixels for 6001 frames, larger than the 32767 pixels a side",
          "", tenMinutes},
         {"the end at 60 fps", {"--fps", "60", "--at", "1.017", "-o", tmp.file("out/x.png")},
-         "--at 1.017s is past the end of the demo (1.017s)", "", oneSecond},
+         "--at 1.017s is past the end of the demo (1.016667s)\n", "", oneSecond},
+        {"the first microsecond past the end at 60 fps", {"--fps", "60", "--at", "1.016667", "-o", tmp.file("out/x.png")},
+         "--at 1.016667s is past the end of the demo (1.016667s)\n", "", oneSecond},
+        {"two times that would name one file", {"--at", "0.8", "--at", "0.5167", "--at", "0.5166", "-o", tmp.file("out")},
+         "--at 0.5166s and --at 0.5167s would both be written to " + tmp.file("out/at-0.516s.png") +
+             ": give times that differ in the milliseconds\n"},
         {"bad argument", {"--fps", "0"}, "--fps takes 25, 30, 50 or 60 frames per second"},
         {"a rate the demo is not made for", {"--fps", "24"}, "--fps takes 25, 30, 50 or 60 frames per second"},
     };

@@ -1,8 +1,6 @@
 // The command line of demo-capture: times, modes, defaults and refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "options.h"
 #include "testsupport.h"
 
@@ -30,13 +28,22 @@ TEST(CaptureOptions, TimesAreReadExactlyOrRefused)
     }
     EXPECT_EQ(capture::formatTime(12500000), "12.500s");
     EXPECT_EQ(capture::formatTime(40000), "0.040s");
-    // The demo's end, as the closing line's "%.3f" writes frames / fps.
-    for (int fps : {25, 30, 50, 60})
-        for (long frames : {1L, 61L, 62L, 2934L, 3521L, 5869L, 7042L}) {
-            char closing[32];
-            std::snprintf(closing, sizeof closing, "%.3fs", double(frames) / fps);
-            EXPECT_EQ(capture::formatEnd(frames, fps), closing) << frames << " frames at " << fps << " fps";
-        }
+    EXPECT_EQ(capture::formatTime(60016700), "60.016s");
+    // Times as they were given, and the demo's end rounded up to the
+    // microsecond: a refused time never shows as less than the end.
+    const struct {
+        long long us;
+        const char* text;
+    } exact[] = {{12500000, "12.500s"}, {0, "0.000s"}, {60016600, "60.0166s"}, {1, "0.000001s"}, {117367000, "117.367s"}};
+    for (const auto& c : exact) EXPECT_EQ(capture::formatExactTime(c.us), c.text);
+    const struct {
+        long frames;
+        int fps;
+        const char* end;
+    } ends[] = {{7042, 60, "117.366667s"}, {61, 60, "1.016667s"}, {1, 30, "0.033334s"}, {3, 30, "0.100s"},
+                {2934, 25, "117.360s"}, {5869, 50, "117.380s"}};
+    for (const auto& c : ends)
+        EXPECT_EQ(capture::formatEnd(c.frames, c.fps), c.end) << c.frames << " frames at " << c.fps << " fps";
 }
 
 TEST(CaptureOptions, DefaultsAndModes)

@@ -197,6 +197,8 @@ void ContactSheet::finish(long frames)
     if (!pending.commit(&why)) fail("cannot write the contact sheet: " + why);
 }
 
+void ContactSheet::settle() { pending.settle(); }
+
 void ContactSheet::abort()
 {
     pending.discard();

@@ -23,6 +23,7 @@ public:
     void prepare(long frames) override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
     void finish(long frames) override;
+    void settle() override;
     void abort() override;
     std::string describe() const override;
 

@@ -105,21 +105,28 @@ void removeDirectories(std::vector<std::string>* made)
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : temporary(std::move(other.temporary)), final(std::move(other.final))
+    : temporary(std::move(other.temporary)), final(std::move(other.final)), committed(other.committed),
+      replaced(std::move(other.replaced))
 {
     other.temporary.clear();
+    other.committed = false;
+    other.replaced.clear();
 }
 
 namespace {
+
+std::string temporaryName(const std::string& directory)
+{
+    static unsigned serial = 0;
+    return directory + "/.demo-capture-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+}
 
 // A free short hidden name in directory, made as an empty file. "" with the
 // reason when none can be made.
 std::string makeTemporary(const std::string& directory, std::string* error)
 {
-    static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            directory + "/.demo-capture-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+        const std::string name = temporaryName(directory);
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);
@@ -129,6 +136,28 @@ std::string makeTemporary(const std::string& directory, std::string* error)
             *error = name + ": " + std::strerror(errno);
             return "";
         }
+    }
+    *error = directory + ": no free temporary name in it";
+    return "";
+}
+
+// Keeps the file at path under a free temporary name beside it as well, and
+// returns that name: a second link, so that the path goes on naming the file
+// until it is replaced in one step. Where the file system has no links, the
+// file is moved there instead. "" with the reason when neither works.
+std::string keepAside(const std::string& path, std::string* error)
+{
+    const std::string directory = parentOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(directory);
+        if (link(path.c_str(), name.c_str()) == 0) return name;
+        if (errno == EEXIST) continue;
+        const std::string aside = makeTemporary(directory, error);
+        if (aside.empty()) return "";
+        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        *error = path + ": " + std::strerror(errno);
+        unlink(aside.c_str());
+        return "";
     }
     *error = directory + ": no free temporary name in it";
     return "";
@@ -153,17 +182,44 @@ bool PendingFile::commit(std::string* error)
         discard();
         return false;
     }
+    struct stat st;
+    std::string aside;
+    if (lstat(final.c_str(), &st) == 0) {
+        aside = keepAside(final, error);
+        if (aside.empty()) {
+            discard();
+            return false;
+        }
+    }
     if (std::rename(temporary.c_str(), final.c_str()) != 0) {
         *error = final + ": " + std::strerror(errno);
+        // A link leaves the older file at its path; a move is undone.
+        if (!aside.empty() && lstat(final.c_str(), &st) == 0) unlink(aside.c_str());
+        else if (!aside.empty()) std::rename(aside.c_str(), final.c_str());
         discard();
         return false;
     }
     temporary.clear();
+    committed = true;
+    replaced = aside;
     return true;
+}
+
+void PendingFile::settle()
+{
+    if (!replaced.empty()) unlink(replaced.c_str());
+    replaced.clear();
+    committed = false;
 }
 
 void PendingFile::discard()
 {
+    if (committed) {
+        if (replaced.empty()) unlink(final.c_str());
+        else std::rename(replaced.c_str(), final.c_str());
+        replaced.clear();
+        committed = false;
+    }
     if (!temporary.empty()) unlink(temporary.c_str());
     temporary.clear();
 }
@@ -178,54 +234,25 @@ PendingFile* PendingFiles::create(const std::string& finalPath, std::string* err
 
 bool PendingFiles::commit(std::string* error)
 {
-    struct Moved {
-        std::string final;
-        std::string aside;  // what it replaced, or ""
-    };
-    std::vector<Moved> moved;
-    auto takeBack = [&] {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            if (it->aside.empty()) unlink(it->final.c_str());
-            else std::rename(it->aside.c_str(), it->final.c_str());
-        }
-        discard();
-        return false;
-    };
     for (PendingFile& file : files) {
-        const std::string final = file.finalPath();
-        const std::string kind = nonRegularKind(final);
-        if (!kind.empty()) {
-            *error = final + " exists and is " + kind + ", not a regular file";
-            return takeBack();
-        }
-        std::string aside;
-        struct stat st;
-        if (lstat(final.c_str(), &st) == 0) {
-            // The name to set it aside under: free, and made by us.
-            aside = makeTemporary(parentOf(final), error);
-            if (aside.empty() || std::rename(final.c_str(), aside.c_str()) != 0) {
-                if (!aside.empty()) {
-                    *error = final + ": " + std::strerror(errno);
-                    unlink(aside.c_str());
-                }
-                return takeBack();
-            }
-        }
         if (!file.commit(error)) {
-            if (!aside.empty()) std::rename(aside.c_str(), final.c_str());
-            return takeBack();
+            discard();
+            return false;
         }
-        moved.push_back({final, aside});
     }
-    for (const Moved& m : moved)
-        if (!m.aside.empty()) unlink(m.aside.c_str());
-    files.clear();
     return true;
+}
+
+void PendingFiles::settle()
+{
+    for (PendingFile& file : files) file.settle();
+    files.clear();
 }
 
 void PendingFiles::discard()
 {
-    for (PendingFile& file : files) file.discard();
+    // Newest first: a path named twice gets back what it held first.
+    for (auto it = files.rbegin(); it != files.rend(); ++it) it->discard();
     files.clear();
 }
 

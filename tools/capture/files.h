@@ -35,8 +35,10 @@ void removeDirectories(std::vector<std::string>* made);
 // A file written under a temporary name beside its final path (a short hidden
 // name in the same directory, ".demo-capture-<pid>-<n>.part", which fits
 // wherever the final name does) and moved to the path when complete. The
-// fatal path does not run destructors: an owner that can fail calls discard()
-// when it is aborted.
+// older file it replaces is kept under another such name until settle(), so
+// that a capture that fails after the move (its closing line cannot be
+// written) can put it back. The fatal path does not run destructors: an owner
+// that can fail calls discard() when it is aborted.
 class PendingFile {
 public:
     PendingFile() = default;
@@ -52,21 +54,27 @@ public:
     const std::string& path() const { return temporary; }
     // The path it moves to.
     const std::string& finalPath() const { return final; }
-    // Moves the file to its final path, replacing a regular file there.
-    // Refuses, and removes the file, when the final path has become anything
-    // else. False with the reason.
+    // Moves the file to its final path, replacing a regular file there, which
+    // is kept aside until settle(). Refuses, and removes the file, when the
+    // final path has become anything else. False with the reason.
     bool commit(std::string* error);
-    // Removes the temporary file, if one is pending.
+    // After a commit: the file stays, the older one it replaced is removed.
+    void settle();
+    // Before a commit, removes the temporary file; after a commit that was
+    // not settled, takes the file back and puts back what it replaced.
     void discard();
 
 private:
     std::string temporary;
     std::string final;
+    bool committed = false;
+    std::string replaced;  // after a commit: where the older file is kept, or ""
 };
 
 // Files that move to their final paths together, when the last one is
 // complete (PNG frames, stills): until commit() every final path keeps what
 // it held, and a commit that fails half way puts back what it had replaced.
+// Until settle() the files replaced are kept, and discard() puts them back.
 // So a capture that does not complete leaves every earlier file as it was.
 class PendingFiles {
 public:
@@ -79,12 +87,14 @@ public:
     // pointer holds until the next create). Null with the reason when it
     // cannot be made.
     PendingFile* create(const std::string& finalPath, std::string* error);
-    // Moves every file to its final path. A regular file there is first set
-    // aside under a temporary name, and removed once all have moved. On a
-    // failure the files already moved are taken back, what they replaced is
-    // put back, and the rest are removed. False with the reason.
+    // Moves every file to its final path. On a failure the files already
+    // moved are taken back, what they replaced is put back, and the rest are
+    // removed. False with the reason.
     bool commit(std::string* error);
-    // Removes every temporary file still pending.
+    // After a commit: removes the older files the commit replaced.
+    void settle();
+    // Removes every temporary file still pending, and after a commit that was
+    // not settled takes every file back and puts back what it replaced.
     void discard();
     size_t size() const { return files.size(); }
 

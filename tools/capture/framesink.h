@@ -2,7 +2,8 @@
 // order, right after the scene manager has presented it; the sink writes a
 // video, PNG files or a contact sheet. Every failure is fatal (fail() in
 // session.h), and any end of the process before the capture is complete (a
-// failure, a stop signal) calls abort, which removes whatever the sink began.
+// failure, a stop signal, a closing line that cannot be written) calls abort,
+// which removes whatever the sink began and puts back what it replaced.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -41,11 +42,17 @@ public:
     virtual bool complete() const { return false; }
     // The demo time up to which frames are needed, or -1 for all of them.
     virtual long long lastNeededUs() const { return -1; }
-    // After the last frame (the demo's or the one complete() waited for).
+    // After the last frame (the demo's or the one complete() waited for):
+    // completes the output and gives it its names, keeping the older files
+    // it replaced until settle.
     virtual void finish(long frames) { (void)frames; }
-    // The process ends before finish has completed: stop helpers, remove
-    // partial files and whatever was begun. May come at any point after
-    // prepare, a finish that failed half way included.
+    // After finish and the closing lines: the output is final, the older
+    // files it replaced are removed.
+    virtual void settle() {}
+    // The process ends before settle: stop helpers, remove partial files and
+    // whatever was begun, and put back the older files a finish replaced.
+    // May come at any point after prepare, a finish that failed half way
+    // included.
     virtual void abort() {}
     // What was written, for the closing line ("" for nothing).
     virtual std::string describe() const = 0;

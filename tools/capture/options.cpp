@@ -85,10 +85,18 @@ std::string formatTime(long long microseconds)
     return buffer;
 }
 
+std::string formatExactTime(long long microseconds)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%06lld", microseconds / 1000000, microseconds % 1000000);
+    std::string text = buffer;
+    while (text.size() > text.find('.') + 4 && text.back() == '0') text.pop_back();
+    return text + "s";
+}
+
 std::string formatEnd(long frames, int fps)
 {
-    const long long ms = (static_cast<long long>(frames) * 2000 + fps) / (2LL * fps);
-    return formatTime(ms * 1000);
+    return formatExactTime((static_cast<long long>(frames) * 1000000 + fps - 1) / fps);
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error)

@@ -55,9 +55,16 @@ bool parseTime(const std::string& text, long long* microseconds);
 // and labels.
 std::string formatTime(long long microseconds);
 
-// The end of a demo of `frames` frames, frames / fps seconds, as formatTime
-// writes it but rounded to the nearest millisecond, the figure of the
-// closing line: "117.367s" for 7042 frames at 60 fps (117.3667 s).
+// "60.0166s": seconds to the microsecond, with at least three decimals and
+// no other trailing zeros ("12.500s"), for messages that name a time as it
+// was given.
+std::string formatExactTime(long long microseconds);
+
+// The end of a demo of `frames` frames, frames / fps seconds, as
+// formatExactTime writes it, rounded up to the microsecond: every time before
+// it is inside the demo, every time from it on is past the end, and that
+// shows in the digits ("117.366667s" for 7042 frames at 60 fps, beside a
+// refused "117.367s").
 std::string formatEnd(long frames, int fps);
 
 // The usage text printed by --help.

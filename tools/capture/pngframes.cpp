@@ -45,6 +45,8 @@ void PngFrames::finish(long frames)
     written = frames;
 }
 
+void PngFrames::settle() { pending.settle(); }
+
 void PngFrames::abort()
 {
     pending.discard();

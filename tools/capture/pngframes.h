@@ -22,6 +22,7 @@ public:
     void begin() override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
     void finish(long frames) override;
+    void settle() override;
     void abort() override;
     std::string describe() const override;
 

@@ -43,6 +43,7 @@ public:
     bool complete() const override { return inner->complete(); }
     long long lastNeededUs() const override { return inner->lastNeededUs(); }
     void finish(long frames) override { inner->finish(frames); }
+    void settle() override { inner->settle(); }
     void abort() override { inner->abort(); }
     std::string describe() const override;
 

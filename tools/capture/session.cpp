@@ -162,7 +162,6 @@ void Session::finishCapture()
     progress.note("Finishing ...");
     sink->finish(frames);
     progress.clear();
-    state = State::Done;
 
     const double demoSeconds = double(frames) / fps;
     std::printf("Captured %ld frames (%.3f s at %d fps) in %.2f s: %.1fx real time (%.2f s of processor time: %.1fx)\n",
@@ -171,7 +170,11 @@ void Session::finishCapture()
     const std::string what = sink->describe();
     if (!what.empty()) std::printf("Wrote %s\n", what.c_str());
     if (digest) std::printf("Digest %016" PRIx64 "\n", hash);
+    // Until the closing lines have got there the older files are kept: a
+    // failure here puts them back (onShutdown).
     checkStandardOutput();
+    state = State::Done;
+    sink->settle();
 }
 
 void Session::onShutdown()

@@ -17,13 +17,18 @@ Stills::Stills(const std::string& output, const std::vector<long long>& times, i
 
 void Stills::pastTheEnd(const Target& target, long frames) const
 {
-    fail("--at " + formatTime(target.timeUs) + " is past the end of the demo (" + formatEnd(frames, fps) + ")");
+    fail("--at " + formatExactTime(target.timeUs) + " is past the end of the demo (" + formatEnd(frames, fps) + ")");
 }
 
 void Stills::prepare(long frames)
 {
     for (const Target& target : targets)
         if (target.frame >= frames) pastTheEnd(target, frames);
+    // Names keep whole milliseconds: two times within one would write one file.
+    for (size_t i = 1; i < targets.size(); ++i)
+        if (targets[i].path == targets[i - 1].path)
+            fail("--at " + formatExactTime(targets[i - 1].timeUs) + " and --at " + formatExactTime(targets[i].timeUs) +
+                 " would both be written to " + targets[i].path + ": give times that differ in the milliseconds");
     std::string why;
     if (singleFile) {
         if (!checkNewFile(output, &why)) fail("cannot write the picture: " + why);
@@ -64,6 +69,8 @@ void Stills::finish(long frames)
     std::string why;
     if (!pending.commit(&why)) fail((singleFile ? "cannot write the picture: " : "cannot write the pictures: ") + why);
 }
+
+void Stills::settle() { pending.settle(); }
 
 void Stills::abort()
 {

@@ -3,8 +3,10 @@
 // output ending in ".png" the picture goes to that file; otherwise to
 // at-<seconds>.png files in the output directory. The capture ends as soon as
 // the last one is written. The pictures take their names together, when the
-// last one is written: a capture that does not complete removes what it wrote
-// and the directories it made, and leaves earlier pictures as they were.
+// last one is written: a capture that does not complete (its closing line
+// that cannot be written included) removes what it wrote and the directories
+// it made, and leaves earlier pictures as they were. Two times whose names
+// would be the same (names keep whole milliseconds) are refused.
 #pragma once
 
 #include <string>
@@ -27,6 +29,7 @@ public:
     bool complete() const override { return next == targets.size(); }
     long long lastNeededUs() const override;
     void finish(long frames) override;
+    void settle() override;
     void abort() override;
     std::string describe() const override;
 

@@ -147,6 +147,12 @@ void VideoSink::addMusic(long frames)
     if (!muxer.finish(&how)) fail("ffmpeg failed while adding the music: " + how);
 }
 
+void VideoSink::settle()
+{
+    pictures.settle();
+    video.settle();
+}
+
 void VideoSink::abort()
 {
     encoder.kill();

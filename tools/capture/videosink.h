@@ -6,7 +6,9 @@
 // one is moved to the output path. The audio's first sample belongs to the
 // first frame, as the demo starts its music right before its first frame.
 // Until that last move the output path is never touched, and a capture that
-// does not complete kills ffmpeg and removes the temporary files.
+// does not complete kills ffmpeg and removes the temporary files; the older
+// video the move replaced is kept until the closing line has been written,
+// and put back when it cannot be.
 #pragma once
 
 #include <string>
@@ -28,6 +30,7 @@ public:
     void begin() override;
     void frame(const FrameInfo& info, SDL_Surface* image) override;
     void finish(long frames) override;
+    void settle() override;
     void abort() override;
     std::string describe() const override;
 
