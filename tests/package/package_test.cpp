@@ -284,7 +284,8 @@ TEST_F(Unpacked, CaptureWritesIntoTheCallersDirectory)
 }
 
 // Each command answers --help and --version itself (the programs read no
-// arguments), under its own name, and its manual page carries the version.
+// arguments), under its own name, and its manual page carries the version;
+// lindoria-direct refuses anything else.
 TEST_F(Unpacked, CommandsAnswerHelpAndVersionUnderTheirOwnNames)
 {
     const std::vector<std::pair<std::string, std::string>> commands = {
@@ -307,9 +308,19 @@ TEST_F(Unpacked, CommandsAnswerHelpAndVersionUnderTheirOwnNames)
         EXPECT_NE(man.out.find("\"" + name + " " + version() + "\""), std::string::npos)
             << page << " does not carry the version";
     }
+    // A usage error goes to standard error, apart from the demo's messages.
     const ChildResult bad = run({command("lindoria-direct"), "--window"});
     EXPECT_TRUE(bad.exited && bad.status == 1) << describe(bad);
-    EXPECT_EQ(bad.out, "Error: unknown argument \"--window\" (see lindoria-direct --help)\n");
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "Error: unknown argument \"--window\" (see lindoria-direct --help)\n");
+    // Help or version text that cannot be written is a failure, with the
+    // reason on standard error (the shell's, cat's or sed's own words).
+    for (const auto& [name, page] : commands)
+        for (const char* option : {"--help", "--version"}) {
+            const ChildResult full = run({"sh", "-c", "exec \"$0\" \"$1\" > /dev/full", command(name), option});
+            EXPECT_TRUE(full.exited && full.status == 1) << name << " " << option << ": " << describe(full);
+            EXPECT_NE(full.err, "") << name << " " << option << ": " << describe(full);
+        }
 }
 
 // The menu entry passes desktop-file-validate, and what it starts and shows
