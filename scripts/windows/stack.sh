@@ -237,6 +237,9 @@ build_mixer() {
   configure --with-sdl-prefix="$prefix" --enable-music-mod --disable-music-mod-shared \
     --disable-music-mod-modplug --disable-music-midi --disable-music-ogg --disable-music-flac \
     --disable-music-mp3 --disable-music-cmd
+  # windres writes build/version.o into a folder that only the libtool rules
+  # make: at a high -j it can run before them.
+  mkdir -p build
   make -j"$jobs" build/libSDL_mixer.la
   make install-hdrs install-lib
 }
