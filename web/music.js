@@ -6,6 +6,13 @@
 // Signal path: player -> analyser (the level, for the page and its tests)
 // -> mute switch -> speakers.
 //
+// The page downloads the player's three files before the demo can start,
+// watched as its other files are (download.js). The worklet's two files go
+// to the audio worklet from those bytes, at blob: addresses (the worklet's
+// import of libopenmpt pointed at the one of libopenmpt), so that nothing
+// is fetched on the click and a slow connection only makes the loading
+// longer, with its progress shown.
+//
 // The music is optional, as on the desktop: whatever keeps it from playing
 // (no Web Audio, no audio worklet, a player file that did not download, a
 // worklet that does not start, a module the player refuses, a player that
@@ -20,38 +27,66 @@ import { download } from './download.js';
 // downloaded. The bound only catches a player that will never answer.
 export const kAnswerBoundMs = 30000;
 
+// The player's folder, as the page shows its downloads: one line for its
+// three files.
+export const kPlayerFolder = 'chiptune3/';
 const kPlayerFile = 'chiptune3/chiptune3.js';
-// The worklet and the libopenmpt build it imports.
+// The worklet and the libopenmpt build it imports, by this specifier.
 const kWorkletFiles = ['chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js'];
+const kLibopenmptImport = "'./libopenmpt.worklet.js'";
 const url = (file) => new URL(file, import.meta.url);
 
 let Player = null;      // chiptune3's ChiptuneJsPlayer, once downloaded
 let playerError = '';   // why it is not
+let workletAddress = '';  // the blob: address of the downloaded worklet
 
-// Why a file of the player could not be had: its HTTP status or the network's
-// error, or '' if it downloads now.
-async function downloadFault(file) {
-  try {
-    const response = await fetch(url(file), { cache: 'no-store' });
-    return response.ok ? '' : `${file} could not be downloaded (${`${response.status} ${response.statusText}`.trim()})`;
-  } catch (e) {
-    return `${file} could not be downloaded (${e.message})`;
-  }
+const blobAddress = (text) => URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+
+// The player's files, downloaded together; onProgress hears of them as one,
+// kPlayerFolder, with the total once every file has given its length.
+function downloadPlayer({ stallMs, onProgress }) {
+  const files = [kPlayerFile, ...kWorkletFiles];
+  const parts = files.map(() => ({ received: 0, total: 0, done: false }));
+  const sum = (key) => parts.reduce((n, p) => n + p[key], 0);
+  return Promise.all(files.map((file, i) => download(file, {
+    url: url(file),
+    stallMs,
+    onProgress: (p) => {
+      parts[i] = p;
+      onProgress({
+        file: kPlayerFolder,
+        received: sum('received'),
+        total: parts.every((q) => q.total) ? sum('total') : 0,
+        done: parts.every((q) => q.done),
+      });
+    },
+  })));
 }
 
-// Downloads the player's main-thread half, watched as the page's other files
-// are (watch: download()'s stallMs and onProgress), then imports it.
+// Downloads the player (watch: download()'s stallMs and onProgress), links
+// its worklet to the downloaded libopenmpt and imports its main-thread half.
 // Resolves to '' or to the reason the music will be unavailable; rejects
 // only with a DownloadError of kind 'stalled', which the page may try again.
-// The import fetches the file once more (from the browser's cache where the
-// server allows it) and compiles it, held to the player's bound on an answer.
+// The import fetches the main file once more (from the browser's cache where
+// the server allows it) and compiles it, held to the player's bound on an
+// answer.
 export async function loadPlayer(watch) {
+  let worklet;
+  let libopenmpt;
   try {
-    await download(kPlayerFile, { ...watch, url: url(kPlayerFile) });
+    [, worklet, libopenmpt] = await downloadPlayer(watch);
   } catch (e) {
     if (e.kind === 'stalled') throw e;
     playerError = e.message;
     return playerError;
+  }
+  const text = new TextDecoder().decode(worklet);
+  if (text.split(kLibopenmptImport).length !== 2) {
+    playerError = `${kWorkletFiles[0]} does not import ${kLibopenmptImport} once`;
+    return playerError;
+  }
+  if (!workletAddress) {
+    workletAddress = blobAddress(text.replace(kLibopenmptImport, `'${blobAddress(libopenmpt)}'`));
   }
   let bound = 0;
   try {
@@ -82,7 +117,7 @@ export class Music {
     this.hang = 0;
     this.context = null;
     this.player = null;
-    if (!Player) {
+    if (!Player || !workletAddress) {
       this.fail(playerError || 'the player is not loaded');
       return;
     }
@@ -106,12 +141,20 @@ export class Music {
     this.mute = this.context.createGain();
     this.analyser.connect(this.mute).connect(this.context.destination);
     this.samples = new Float32Array(this.analyser.fftSize);
+    // chiptune3 adds its worklet by its address on the server: it gets the
+    // downloaded one.
+    const worklet = this.context.audioWorklet;
+    const addModule = worklet.addModule.bind(worklet);
+    const served = url(kWorkletFiles[0]).href;
+    worklet.addModule = (address, options) => addModule(String(address) === served ? workletAddress : address, options);
     this.player = new Player({ context: this.context, repeatCount: -1 });
     this.player.gain.connect(this.analyser);
     // chiptune3 only logs a worklet that does not load, and stays silent.
-    // The same module added here is fetched and run once for both; its
-    // rejection is the failure.
-    this.context.audioWorklet.addModule(url(kWorkletFiles[0])).catch((e) => this.workletFailed(e));
+    // The same module added here is run once for both; its rejection is the
+    // failure.
+    this.context.audioWorklet.addModule(url(kWorkletFiles[0])).catch((e) => {
+      this.fail(`the player did not start (${e.name}: ${e.message})`);
+    });
     this.player.onInitialized(() => {
       this.initialized = true;
       if (this.pending) this.send(this.pending);
@@ -202,18 +245,6 @@ export class Music {
     this.state = 'failed';
     if (this.player) this.player.stop();
     if (this.onFailure) this.onFailure(reason);
-  }
-
-  // Says which of the worklet's files did not download, if one did not.
-  async workletFailed(e) {
-    for (const file of kWorkletFiles) {
-      const fault = await downloadFault(file);
-      if (fault) {
-        this.fail(fault);
-        return;
-      }
-    }
-    this.fail(`the player did not start (${e.name}: ${e.message})`);
   }
 
   send(bytes) {

@@ -17,7 +17,7 @@
 // window.lindoria tells how a run goes, for people and for the tests and the
 // benchmark: state, frames shown, the time from the click to the first frame,
 // the time the demo's code took per frame, the music's level.
-import { Music, loadPlayer } from './music.js';
+import { Music, kPlayerFolder, loadPlayer } from './music.js';
 import { amount, download, size } from './download.js';
 
 const kWidth = 640;
@@ -69,7 +69,6 @@ function say(text, error = false) {
 // demo's loader (emscripten's, which makes an instance of the demo), its
 // code and its data.
 const kDemoFiles = ['lindoria.js', 'lindoria.wasm', 'lindoria.data'];
-const kPlayerName = 'chiptune3/chiptune3.js';
 
 // How long a download may receive nothing before the page says so: 15 s, or
 // the page's ?stall=SECONDS (the browser test shortens it).
@@ -127,7 +126,7 @@ function fetchDemoFile(file) {
 
 function fetchPlayer() {
   if (playerLoaded) return null;
-  return once(kPlayerName, async () => {
+  return once(kPlayerFolder, async () => {
     playerError = await loadPlayer(watch);
     playerLoaded = true;
   });
@@ -155,7 +154,7 @@ function runLoader(bytes) {
 async function fetchDemo() {
   lindoria.state = 'loading';
   retryButton.hidden = true;
-  for (const file of [...kDemoFiles, kPlayerName]) downloadLine(file);
+  for (const file of [...kDemoFiles, kPlayerFolder]) downloadLine(file);
   downloadList.hidden = false;
   document.body.classList.remove('cannot-start');
   fit();

@@ -350,8 +350,8 @@ test('the page says what is missing: served from a file, JavaScript off, no Web 
     { what: 'no Web Audio', before: () => { delete window.AudioContext; }, runs: true, says: { notice: /this browser has no Web Audio/ } },
     { what: 'no audio worklet', before: () => { delete window.AudioWorkletNode; }, runs: true, says: { notice: /no audio worklet/ } },
     // The player's bound on an answer (30 s) passes before the demo starts.
-    { what: 'the player\'s worklet never answers', stalled: ['chiptune3/libopenmpt.worklet.js'], runs: true,
-      says: { notice: /the player did not answer within 30 s/ } },
+    { what: 'the player\'s worklet never starts', before: () => { AudioWorklet.prototype.addModule = () => new Promise(() => {}); },
+      runs: true, says: { notice: /the player did not answer within 30 s/ } },
   ];
   const browser = await launchBrowser();
   try {
@@ -408,7 +408,8 @@ test('a download that stops is named and tried again on a click; a slow one goes
   const viewport = { width: 1024, height: 600 };
   const sizeOf = (file) => statSync(join(site, file)).size;
   // faults: the server's (harness.mjs serve); says: the status line;
-  // shows: the file's line in the list of downloads.
+  // shows: the file's line in the list of downloads (line, where it is not
+  // the file's: the player's files share one).
   const cases = [
     { file: 'lindoria.data', faults: { cut: { 'lindoria.data': 1000 } },
       says: /^lindoria\.data stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 3 s\.$/,
@@ -417,6 +418,9 @@ test('a download that stops is named and tried again on a click; a slow one goes
       says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 3 s\.$/ },
     { file: 'chiptune3/chiptune3.js', faults: { stalled: ['chiptune3/chiptune3.js'] },
       says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 3 s\.$/ },
+    { file: 'chiptune3/libopenmpt.worklet.js', faults: { cut: { 'chiptune3/libopenmpt.worklet.js': 1000 } },
+      says: /^chiptune3\/libopenmpt\.worklet\.js stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 3 s\.$/,
+      line: 'chiptune3/', shows: /^chiptune3\/\d+\.\d KB of \d+\.\d MB \(0 %\)$/ },
   ];
   const browser = await launchBrowser();
   try {
@@ -429,7 +433,7 @@ test('a download that stops is named and tried again on a click; a slow one goes
         assert.match(await page.$eval('#status', (e) => e.textContent), c.says, c.file);
         await assertOnScreen(page, '#status', c.file);
         if (c.shows) {
-          const line = await page.$eval(`#downloads li[data-file="${c.file}"]`, (e) => e.textContent);
+          const line = await page.$eval(`#downloads li[data-file="${c.line ?? c.file}"]`, (e) => e.textContent);
           assert.match(line, c.shows, `${c.file}: its progress`);
         }
         assert.equal(await page.$eval('#start', (b) => b.hidden), true, `${c.file}: nothing to start yet`);
@@ -444,13 +448,19 @@ test('a download that stops is named and tried again on a click; a slow one goes
         assert.equal(await page.evaluate(() => lindoria.state), 'ready', `${c.file}: tried again`);
         assert.equal(await page.$eval('#retry', (b) => b.hidden), true, `${c.file}: no try again when ready`);
         const downloads = await page.evaluate(() => lindoria.downloads);
-        for (const file of ['lindoria.js', 'lindoria.wasm', 'lindoria.data', 'chiptune3/chiptune3.js']) {
-          const bytes = sizeOf(file);
-          assert.deepEqual(downloads[file], { received: bytes, total: bytes, done: true }, `${c.file}: ${file} whole`);
+        const wholes = {
+          'lindoria.js': sizeOf('lindoria.js'),
+          'lindoria.wasm': sizeOf('lindoria.wasm'),
+          'lindoria.data': sizeOf('lindoria.data'),
+          'chiptune3/': ['chiptune3.js', 'chiptune3.worklet.js', 'libopenmpt.worklet.js'].reduce((n, f) => n + sizeOf(`chiptune3/${f}`), 0),
+        };
+        for (const [line, bytes] of Object.entries(wholes)) {
+          assert.deepEqual(downloads[line], { received: bytes, total: bytes, done: true }, `${c.file}: ${line} whole`);
         }
         assert.match(await page.$eval('#status', (e) => e.textContent), /^Sound on\?/, `${c.file}: with music`);
         await page.click('#start');
         await until(page, () => lindoria.frames > 10);
+        assert.equal(await page.evaluate(() => lindoria.music.state), 'playing', `${c.file}: the music plays`);
         await page.keyboard.press('Escape');
         await until(page, () => lindoria.state === 'ended');
         const run = await page.evaluate(() => ({ exit: lindoria.exitStatus, lines: lindoria.lines.filter((l) => l.startsWith('Error')) }));
