@@ -8,6 +8,9 @@
 // phrase; the breakdown thins out, the build-up adds one instrument at a
 // time and the last statement brings everything back; the lead is accented
 // on a few levels, and most notes play at their instrument's own volume.
+// The accents on the picture's moments (their own pair of channels) follow
+// the picture, not the form, and are left out of the form's figures; the
+// sync tests hold them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,12 +93,13 @@ struct Song {
         return false;
     }
 
-    // The instruments struck from `row` for `length` rows.
+    // The instruments of the form (the accent channels left out) struck from
+    // `row` for `length` rows.
     std::set<int> instruments(int row, int length) const
     {
         std::set<int> out;
         for (int r = row; r < row + length; ++r)
-            for (int ch = 0; ch < module.channels; ++ch)
+            for (int ch = 0; ch < song::kHitCh; ++ch)
                 if (isNote(rows.at(static_cast<size_t>(r))[static_cast<size_t>(ch)]))
                     out.insert(instrument[static_cast<size_t>(r)][static_cast<size_t>(ch)]);
         return out;
@@ -185,7 +189,8 @@ std::string part(int ch)
     if (ch >= song::kLeadCh && ch < song::kLead2Ch) return "lead";
     if (ch >= song::kLead2Ch && ch < song::kPluckCh) return "lead's echo";
     if (ch >= song::kPluckCh && ch < song::kBellCh) return "plucks";
-    if (ch >= song::kBellCh) return "glockenspiel";
+    if (ch >= song::kBellCh && ch < song::kHitCh) return "glockenspiel";
+    if (ch >= song::kHitCh) return "accents";
     return "drum channel " + std::to_string(ch);
 }
 
@@ -194,7 +199,7 @@ TEST(Arrangement, TheThemesSecondStatementRestatesTheFirstBarForBarWithTwoPartsA
     const Song& s = theSong();
     std::set<std::string> changed;
     for (int n = 1; n <= 8; ++n) {
-        for (int ch = 0; ch < s.module.channels; ++ch) {
+        for (int ch = 0; ch < song::kHitCh; ++ch) {
             if (s.bar(song::bar(song::kMain, n), ch) == s.bar(song::bar(song::kMain, 16 + n), ch)) continue;
             EXPECT_GE(n, 7) << "bar " << n << " before the theme's last phrase, " << part(ch);
             changed.insert(part(ch));
@@ -222,7 +227,7 @@ TEST(Arrangement, PhrasesComeBackWithEveryPartTheSame)
     };
     for (const Repeat& r : repeats) {
         for (int n = 0; n < r.bars; ++n) {
-            for (int ch = 0; ch < s.module.channels; ++ch) {
+            for (int ch = 0; ch < song::kHitCh; ++ch) {
                 const bool opening = r.first == song::kOutro && n == 0;
                 const bool pad = ch >= song::kPadCh && ch < song::kStabCh;
                 if (opening && (ch == song::kCrashCh || pad)) continue;

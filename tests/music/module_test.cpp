@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "moments.h"
 #include "scene/show.h"
 #include "testsupport.h"
 
@@ -23,10 +24,11 @@ using musictest::modulePath;
 using musictest::rmsDb;
 
 // The demo's scenes (seconds): where the rolling cubes, the dance and street
-// (greets) and the end begin, and where the show ends.
-constexpr double kCubes = show::startOf("Rolling cube") / 1000.0;
-constexpr double kDance = show::startOf("Greets") / 1000.0;
-constexpr double kEnd = show::startOf("End") / 1000.0;
+// (greets) and the end are first shown at 60 fps, and where the show ends.
+constexpr double seen(const char* scene) { return moments::shownMs(moments::shownFrame(show::sceneIndex(scene))) / 1000.0; }
+constexpr double kCubes = seen("Rolling cube");
+constexpr double kDance = seen("Greets");
+constexpr double kEnd = seen("End");
 constexpr double kDemoEnd = show::kShowLength / 1000.0;
 
 void collectLog(const char* message, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(message); }

@@ -11,6 +11,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "accents.h"
 #include "analysis.h"
 #include "audio.h"
 #include "instruments.h"
+#include "moments.h"
 #include "scene/show.h"
 #include "song.h"
 #include "testsupport.h"
@@ -30,9 +33,12 @@
 
 namespace {
 
-// Where the dance and street (greets) and the end begin (seconds).
-constexpr double kDance = show::startOf("Greets") / 1000.0;
-constexpr double kEnd = show::startOf("End") / 1000.0;
+// Where the demo first shows a scene at 60 fps (seconds): the dance and
+// street (greets), the end.
+constexpr double seen(std::size_t n) { return moments::shownMs(moments::shownFrame(n)) / 1000.0; }
+constexpr double kDance = seen(show::sceneIndex("Greets"));
+constexpr double kEnd = seen(show::sceneIndex("End"));
+constexpr double kHalfTick = 0.010 + 1e-9;
 
 class Performance : public ::testing::Test {
 protected:
@@ -139,12 +145,39 @@ TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
         SCOPED_TRACE(std::to_string(r->rate) + " Hz");
         ASSERT_EQ(r->rows.size(), static_cast<size_t>(song::kEnd)) << "one straight run of rows";
         for (size_t i = 0; i < sections.size(); ++i)
-            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), show::sceneStart(i) / 1000.0,
-                        0.025)
+            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), seen(i), kHalfTick)
                 << sections[i].name;
         // "Let's dance!": every channel silent on the last beat before the dance.
         EXPECT_LT(analysis::rmsDb(*r, kDance - 0.45, kDance - 0.05), -45.0);
         EXPECT_GT(analysis::rmsDb(*r, kDance, kDance + 0.4), -25.0);
+    }
+}
+
+// Every moment of the picture that the music answers (moments.h) has an
+// accent within one tick of the frame that first shows it at 60 fps, at both
+// rates; "Let's dance!" comes with the stop, in silence.
+TEST_F(Performance, EveryMomentOfThePictureHasItsAccentWithinATick)
+{
+    constexpr double kTick = 0.020 + 1e-9;
+    for (const analysis::Render* r : {at22, at44}) {
+        SCOPED_TRACE(std::to_string(r->rate) + " Hz");
+        const std::vector<analysis::Accent> accents = analysis::accents(*bytes, *module, *r);
+        auto expectAccent = [&](long frame, const std::string& name) {
+            const double t = moments::shownMs(frame) / 1000.0;
+            const analysis::Nearest n = analysis::nearest(accents, t);
+            ASSERT_GE(n.index, 0);
+            EXPECT_LE(std::fabs(n.distance), kTick) << name << " at " << t << " s";
+        };
+        for (const moments::Cue& c : moments::kMajor) {
+            if (!c.silent) {
+                expectAccent(c.frame, c.name);
+                continue;
+            }
+            const double t = moments::shownMs(c.frame) / 1000.0;
+            EXPECT_LT(analysis::rmsDb(*r, t, t + 0.4), -45.0) << c.name;
+        }
+        int n = 1;
+        for (long frame : moments::kDropOutFrames) expectAccent(frame, "flower " + std::to_string(n++) + " drops out");
     }
 }
 

@@ -252,6 +252,13 @@ void toms(Score& s, int row, int volume, const std::string& text)
     }
 }
 
+void hit(Score& s, int ch, int tick, int note, int instrument, int volume)
+{
+    const Score::TickAt at = s.atTick(tick);
+    s.play(ch, at.row, note, instrument, volume);
+    if (at.delay) s.effect(ch, at.row, xm::kExtended, static_cast<uint8_t>(0xD0 | at.delay));
+}
+
 void riser(Score& s, int row, int volume) { s.play(kFxCh, row, pitch("C4"), kRiser, volume); }
 void crash(Score& s, int row, int volume) { s.play(kCrashCh, row, pitch("C4"), kCrash, volume); }
 

@@ -109,6 +109,10 @@ void roll(Score& s, int row, int rows, int every, int from, int to);
 // left.
 void toms(Score& s, int row, int volume, const std::string& text);
 
+// An accent on the song's tick `tick` (counted from its start): struck in the
+// row that holds the tick, that many ticks late (EDx), on channel `ch`.
+void hit(Score& s, int ch, int tick, int note, int instrument, int volume);
+
 void riser(Score& s, int row, int volume);
 void crash(Score& s, int row, int volume);
 

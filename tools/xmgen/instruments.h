@@ -27,7 +27,8 @@ enum Channel {
     kLead2Ch = kLeadCh + 2,  // two: echo, harmony and counter-lines
     kPluckCh = kLead2Ch + 2, // two, panned apart
     kBellCh = kPluckCh + 2,  // two, panned apart
-    kChannels = kBellCh + 2
+    kHitCh = kBellCh + 2,    // two: the accents on the picture's moments (moments.h), by turns
+    kChannels = kHitCh + 2
 };
 
 enum InstrumentId {

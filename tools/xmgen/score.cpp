@@ -45,6 +45,17 @@ const xm::Cell& Score::at(int ch, int row) const { return const_cast<Score*>(thi
 
 int Score::ticks(int row) const { return rowTicks.at(static_cast<size_t>(row)); }
 
+Score::TickAt Score::atTick(int tick) const
+{
+    if (tick < 0) throw std::out_of_range("tick " + std::to_string(tick) + " lies before the song");
+    int start = 0;
+    for (int row = 0; row < kEnd; ++row) {
+        if (tick < start + ticks(row)) return {row, tick - start};
+        start += ticks(row);
+    }
+    throw std::out_of_range("tick " + std::to_string(tick) + " lies after the song");
+}
+
 void Score::play(int ch, int row, int note, int instrument, int volume)
 {
     xm::Cell& c = at(ch, row);

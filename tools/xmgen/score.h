@@ -21,6 +21,14 @@ public:
     // Ticks in the row (5 to 7 in this song).
     int ticks(int row) const;
 
+    // The row that holds the song's tick `tick` (counted from the start of
+    // the song), and how many ticks into the row it lies.
+    struct TickAt {
+        int row;
+        int delay;
+    };
+    TickAt atTick(int tick) const;
+
     void play(int ch, int row, int note, int instrument, int volume);
 
     // Releases the channel's note, unless a note already starts there.

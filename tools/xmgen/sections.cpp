@@ -1,9 +1,12 @@
 #include "sections.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "arrangement.h"
+#include "moments.h"
 
 namespace song {
 
@@ -102,6 +105,23 @@ void tomFill(Score& s, int at)
     snareFill(s, at);
 }
 
+// An accent on a moment of the picture (moments.h): struck on the tick nearest
+// to the frame that first shows it.
+struct Accent {
+    long frame;
+    const char* note;
+    int instrument;
+    int volume;
+};
+
+// The accents in time order, by turns on the two accent channels, so that a
+// bell rings on under the next.
+void accents(Score& s, std::initializer_list<Accent> list)
+{
+    int k = 0;
+    for (const Accent& a : list) hit(s, kHitCh + k++ % 2, tickOfFrame(a.frame), pitch(a.note), a.instrument, a.volume);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -139,6 +159,18 @@ void intro(Score& s)
     riser(s, bar(kIntro, 6), 32);
     roll(s, bar(kIntro, 7), 8, 2, 14, 24);
     roll(s, bar(kIntro, 7) + 8, 8, 1, 24, 40);
+
+    // The picture's moments: a soft cymbal as the title fades in, a bell for
+    // the small flowers and for the field; then each flower that drops out
+    // of the field rings a glockenspiel note, falling through the chord (G,
+    // then A).
+    accents(s, {{moments::kTitleFadesIn, "C4", kCrash, 24},
+                {moments::kSmallFlowersGrow, "A6", kBell, 30},
+                {moments::kFieldSwells, "F#6", kBell, 30}});
+    const char* falling[] = {"D7", "B6", "G6", "D6", "B5", "G5", "D5", "E7", "C#7", "A6", "E6", "C#6", "A5"};
+    static_assert(std::size(falling) == moments::kDropOutFrames.size(), "a note for every flower that drops out");
+    for (size_t i = 0; i < moments::kDropOutFrames.size(); ++i)
+        hit(s, kHitCh + static_cast<int>(i + 1) % 2, tickOfFrame(moments::kDropOutFrames[i]), pitch(falling[i]), kBell, 24);
 }
 
 // ---------------------------------------------------------------------------
@@ -154,8 +186,10 @@ void cubes(Score& s)
     const auto loop = progression(kCubes, "Bm G D A Bm G D A Bm G D A G A");
     const int build = bar(kCubes, 13);
 
-    s.play(kFxCh, kCubes + 8, pitch("C4"), kRiser, 24);  // the box opening: a short swell
-    s.effect(kFxCh, kCubes + 8, xm::kSampleOffset, 0x80);  // start halfway up the riser
+    // The box opens with a snare's noise, and a short swell from there.
+    const int box = s.atTick(tickOfFrame(moments::kBoxOpens)).row;
+    s.play(kFxCh, box, pitch("C4"), kRiser, 24);
+    s.effect(kFxCh, box, xm::kSampleOffset, 0x80);  // start halfway up the riser
     s.off(kFxCh, bar(kCubes, 3));
 
     drums(s, kKickCh, kCubes, build - kCubes, groove(12, kFour, "x...x...x...x.x."), {kSoftKick});
@@ -188,6 +222,9 @@ void cubes(Score& s)
     roll(s, build + kBar, kBar - kBeat, 1, 42, 62);
     riser(s, build, 46);
     s.silence(kStop);
+
+    // The box opening; a cymbal as the cubes cross-fade, pushing into bar 7.
+    accents(s, {{moments::kBoxOpens, "C4", kSnare, 36}, {moments::kCubesCrossFade, "C4", kCrash, 30}});
 }
 
 // ---------------------------------------------------------------------------
@@ -256,6 +293,19 @@ void mainTheme(Score& s)
     phrases(s, kLeadVoice, finale, last);
     echoes(s, finale, last);
     for (int ch = kLeadCh; ch < kLead2Ch + 2; ++ch) s.off(ch, kOutro);
+
+    // The street's moments: toms where a truck or the floats start or stop
+    // moving, cymbals where the picture changes most (the pole lifted onto
+    // the truck, the parade setting off, the street braking, the second
+    // truck arriving).
+    accents(s, {{moments::kTruckDrivesIn, "A4", kTom, 44},
+                {moments::kPoleLifted, "C4", kCrash, 40},
+                {moments::kTruckDrivesOff, "C4", kCrash, 36},
+                {moments::kFloatsHalt, "D4", kTom, 44},
+                {moments::kFloatsMoveOn, "A4", kTom, 44},
+                {moments::kStreetBrakes, "C4", kCrash, 30},
+                {moments::kSecondTruckIn, "A4", kTom, 44},
+                {moments::kSecondTruckStops, "C4", kCrash, 40}});
 }
 
 // ---------------------------------------------------------------------------
@@ -292,6 +342,9 @@ void outro(Score& s)
           "A5/8 F#5/8 "
           "G5/4 E5/4 C#5/4 E5/4 "
           "D5/2 F#5/2 A5/2 D6/2 F#6/2 A6/6 r/16 D6/16");
+
+    // A high bell as the credits column reaches the top.
+    accents(s, {{moments::kCreditsRisen, "D7", kBell, 26}});
 }
 
 }  // namespace song

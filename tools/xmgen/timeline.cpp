@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "scene/cues.h"
 
 namespace song {
 
@@ -18,25 +17,23 @@ struct Stretch {
     double slowing;
 };
 
-// The stop before the main theme: from "Let's dance!" to the dance, 0.5 s.
-constexpr int kStopTicks =
-    static_cast<int>((cues::rollingcube::kLength - cues::rollingcube::kLetsDanceIn) / kTickMs);
-static_assert((cues::rollingcube::kLength - cues::rollingcube::kLetsDanceIn) % kTickMs == 0,
-              "\"Let's dance!\" (cues::rollingcube::kLetsDanceIn) is not on one of the music's ticks");
+// The stop before the main theme (about 0.5 s) falls silent on the tick
+// nearest the frame that first shows "Let's dance!".
+constexpr int kStopTicks = sectionTick("main") - tickOfFrame(moments::kLetsDance);
 constexpr int kSlowingTicks = 100;  // the main theme's last bar, slowing into the outro
 
-// The sections' tempo follows from the lengths of the scenes they play
-// under (sectionTick); the outro is the music's own, and outlasts the end
-// scene.
+// The sections' tempo follows from the frames that first show the scenes
+// they play under (sectionTick); the outro is the music's own, and outlasts
+// the end scene.
 constexpr Stretch kPlan[] = {
-    {kIntro, kCubes, sectionTick("cubes") - sectionTick("intro"), 1.0},                       //  0    - 13 s
-    {kCubes, kStop, sectionTick("main") - kStopTicks - sectionTick("cubes"), 1.0},            // 13    - 38 s
-    {kStop, kMain, kStopTicks, 1.0},                                                          // 38    - 38.5 s, the stop
-    {kMain, kOutro - kBar, sectionTick("outro") - kSlowingTicks - sectionTick("main"), 1.0},  // 38.5  - 87.5 s
-    {kOutro - kBar, kOutro, kSlowingTicks, 1.5},  // 87.5  - 89.5 s, slowing into the outro
-    {kOutro, kOutro + 11 * kBar, 1001, 1.0},      // 89.5  - 109.52 s
+    {kIntro, kCubes, sectionTick("cubes") - sectionTick("intro"), 1.0},                       //  0     - 13.04 s
+    {kCubes, kStop, sectionTick("main") - kStopTicks - sectionTick("cubes"), 1.0},            // 13.04 - 38.04 s
+    {kStop, kMain, kStopTicks, 1.0},                                                          // 38.04 - 38.56 s, the stop
+    {kMain, kOutro - kBar, sectionTick("outro") - kSlowingTicks - sectionTick("main"), 1.0},  // 38.56 - 87.56 s
+    {kOutro - kBar, kOutro, kSlowingTicks, 1.5},  // 87.56 - 89.56 s, slowing into the outro
+    {kOutro, kOutro + 11 * kBar, 1001, 1.0},      // 89.56 - 109.58 s
     {kOutro + 11 * kBar, kOutro + 12 * kBar, 100, 1.3},  // the cadence, a little broader
-    {kOutro + 12 * kBar, kEnd, 355, 1.0},                // the last chord, to 118.62 s
+    {kOutro + 12 * kBar, kEnd, 355, 1.0},                // the last chord, to 118.68 s
 };
 
 // The ticks of the plan before row `row`, which must begin a stretch (-1
@@ -51,7 +48,8 @@ constexpr int ticksBefore(int row)
     return row == kEnd ? ticks : -1;
 }
 
-// Whether every section of kSections begins on the tick of its scene.
+// Whether every section of kSections begins on the tick of its scene's first
+// shown frame.
 constexpr bool sectionsBeginWithTheirScenes()
 {
     for (std::size_t k = 0; k < kSections.size(); ++k)
@@ -59,7 +57,7 @@ constexpr bool sectionsBeginWithTheirScenes()
     return true;
 }
 static_assert(sectionsBeginWithTheirScenes(),
-              "a section of the tempo plan (kPlan) does not begin on the tick where its scene begins");
+              "a section of the tempo plan (kPlan) does not begin on the tick where its scene is first shown");
 static_assert(ticksBefore(kEnd) >= kShowEndTick, "the music ends before the show does");
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The timeline: 16 rows to a bar, 4 to a beat; the sections follow the
 // demo's scenes, and every row lasts a whole number of 20 ms ticks. Each
 // scene of show::kScenes names the section that plays under it; the
-// sections' lengths in ticks are computed from those scenes' lengths, and
-// timeline.cpp checks at compile time that each section begins on its
-// scene's first millisecond: a scene timed anew moves the music with it, or
-// the build fails.
+// sections' lengths in ticks are computed from the frames that first show
+// those scenes at 60 fps (moments.h, from the scenes' lengths), and
+// timeline.cpp checks at compile time that each section begins on the tick
+// nearest its scene's first shown frame: a scene timed anew moves the music
+// with it, or the build fails.
 //
 // The module runs at 125 BPM throughout, where a tick is exactly 20 ms: at
 // every rate libmikmod mixes (22050, 32000, 44100 and 48000 Hz) a tick is a
@@ -13,18 +14,19 @@
 // rows are spread evenly over its length in ticks and rounded to the tick,
 // so a beat lasts 22 or 23 ticks (about 132 BPM) and no row starts more
 // than 10 ms from its place on an even grid.
-//   intro     7 bars   0.0 - 13.0 s  logo, title, flowers growing (129 BPM)
-//   cubes    14 bars  13.0 - 38.5 s  rolling cubes: the build-up; the last
-//                                    beat, the stop, is held for 0.5 s
-//   main     28 bars  38.5 - 89.5 s  the dance and the street parade; the
-//                                    last bar slows into the outro
-//   outro    16 bars  89.5 - 118.6 s end and credits
+//   intro     7 bars   0.0  - 13.04 s  logo, title, flowers growing (129 BPM)
+//   cubes    14 bars  13.04 - 38.56 s  rolling cubes: the build-up; the last
+//                                      beat, the stop, is held for 0.5 s
+//   main     28 bars  38.56 - 89.56 s  the dance and the street parade; the
+//                                      last bar slows into the outro
+//   outro    16 bars  89.56 - 118.68 s end and credits
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <vector>
 
+#include "moments.h"
 #include "scene/show.h"
 
 namespace song {
@@ -83,8 +85,7 @@ constexpr int kBpm = 125;            // 20 ms ticks
 constexpr double kTickSeconds = 0.02;
 constexpr long kTickMs = 20;
 
-// Whether every scene lasts a whole number of ticks, so that every section
-// can begin exactly on its scene.
+// Whether every scene lasts a whole number of ticks.
 constexpr bool scenesLastWholeTicks()
 {
     for (const show::Scene& scene : show::kScenes)
@@ -106,16 +107,26 @@ static_assert(scenesPlayTheSections(),
               "the scenes of show::kScenes and the music's song::kSections differ: every scene needs its own "
               "section, in the same order");
 
-// The tick on which the scene that plays section `name` begins. In a
-// constant expression a section no scene plays fails the build here.
+// The tick nearest to the start of frame `frame` at moments::kFps (within
+// half a tick, 10 ms).
+constexpr int tickOfFrame(long frame)
+{
+    return static_cast<int>((2 * frame * 1000 + moments::kFps * kTickMs) / (2 * moments::kFps * kTickMs));
+}
+
+// The tick on which the section `name` begins: the one nearest to the frame
+// that first shows the scene it plays under. A scene's finishing call and
+// the next one's t = 0 call draw nothing, so a cut is seen two frames after
+// the scene's clock starts; the downbeat comes with it. In a constant
+// expression a section no scene plays fails the build here.
 constexpr int sectionTick(const char* name)
 {
     std::size_t i = 0;
     while (i < show::kScenes.size() && !show::sameName(show::kScenes[i].section, name)) ++i;
-    return i < show::kScenes.size() ? static_cast<int>(show::sceneStart(i) / kTickMs)
+    return i < show::kScenes.size() ? tickOfFrame(moments::shownFrame(i))
                                     : throw "no scene of show::kScenes plays that section";
 }
-constexpr int kShowEndTick = static_cast<int>(show::kShowLength / kTickMs);
+constexpr int kShowEndTick = tickOfFrame(moments::sceneFrame(show::kScenes.size()));
 
 // First row of bar n (1-based) of the section starting at `section`.
 constexpr int bar(int section, int n) { return section + (n - 1) * kBar; }
