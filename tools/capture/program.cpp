@@ -63,19 +63,24 @@ void runCapture(const std::vector<std::string>& args, const std::vector<demo::Sc
         ts::shutdown.run(0);
     }
 
+    const std::string& data = options.dataDir;
+    if (!checkDataDirectory(data, &why)) ts::error.add(why);
+    std::unique_ptr<FrameSink> sink = makeSink(options);
+    renderScenes(sink.get(), data, options.fps, options.progress, options.digest, scenes);
+}
+
+void renderScenes(FrameSink* sink, const std::string& data, int fps, bool showProgress, bool digest,
+                  const std::vector<demo::Scene>& scenes)
+{
     // No window and no sound device, whatever the environment says.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    const std::string& data = options.dataDir;
-    if (!checkDataDirectory(data, &why)) ts::error.add(why);
-
     std::vector<long> lengths;
     for (const demo::Scene& scene : scenes) lengths.push_back(scene.length);
-    const long frames = tio::framesOfScenes(lengths, options.fps);
+    const long frames = tio::framesOfScenes(lengths, fps);
 
-    std::unique_ptr<FrameSink> sink = makeSink(options);
-    Session session(sink.get(), options.fps, frames, options.progress, options.digest);
+    Session session(sink, fps, frames, showProgress, digest);
     sink->prepare(frames);
     stopIfSignalled();
 

@@ -19,4 +19,13 @@ namespace capture {
 // it does not complete.
 [[noreturn]] void runCapture(const std::vector<std::string>& args, const std::vector<demo::Scene>& scenes);
 
+class FrameSink;
+
+// The run itself, for any sink: the demo's start-up over the data directory
+// (checked already) on the dummy drivers and the fixed-step clock at fps,
+// then every frame of the scenes to sink, as runCapture does after its
+// command line. Never returns.
+[[noreturn]] void renderScenes(FrameSink* sink, const std::string& dataDir, int fps, bool progress, bool digest,
+                               const std::vector<demo::Scene>& scenes);
+
 }  // namespace capture

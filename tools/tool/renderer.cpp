@@ -1,0 +1,119 @@
+#include "renderer.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "framesink.h"
+#include "link.h"
+#include "main/demo.h"
+#include "program.h"
+
+namespace tool {
+
+namespace {
+
+// Serves the window process from inside the capture's frame hook: the state
+// of the show is then that of a frame just drawn, and it is the same in
+// every process forked there.
+class Serve : public capture::FrameSink {
+public:
+    Serve(std::string address, int64_t generation, volatile uint8_t* table)
+        : address(std::move(address)), generation(generation), table(table)
+    {
+    }
+
+    void frame(const capture::FrameInfo& info, SDL_Surface* image) override
+    {
+        const long index = info.index;
+        if (link < 0) {
+            // The first process: the checkpoint of frame 0.
+            table[0] = 1;
+            waitAsCheckpoint(index);
+        } else if (index % kCheckpointInterval == 0 && index / kCheckpointInterval < long(kCheckpointTableSize) &&
+                   !table[index / kCheckpointInterval]) {
+            table[index / kCheckpointInterval] = 1;
+            if (fork() == 0) waitAsCheckpoint(index);
+        }
+        // From here on a runner (a child of a checkpoint comes back here).
+        if (index < target) return;
+        for (;;) {
+            sendFrame(info, image);
+            Message m;
+            do {
+                if (!receiveAll(link, &m, sizeof m)) _exit(0);
+            } while (m.kind != Kind::Go || m.frame < index);
+            if (m.frame > index) {
+                target = m.frame;
+                return;
+            }
+        }
+    }
+
+    std::string describe() const override { return ""; }
+
+private:
+    void connectAs(Role role, long index, int64_t token)
+    {
+        if (link >= 0) close(link);
+        link = connectToWindow(address);
+        if (link < 0) _exit(0);
+        Message hello{Kind::Hello, role, index, token, generation, 0, 0};
+        if (!sendAll(link, &hello, sizeof hello)) _exit(0);
+    }
+
+    // Waits at frame index until the link closes; returns only in a runner
+    // forked here, which is to render on to its target.
+    void waitAsCheckpoint(long index)
+    {
+        connectAs(Role::Checkpoint, index, 0);
+        for (;;) {
+            Message m;
+            if (!receiveAll(link, &m, sizeof m)) _exit(0);
+            if (m.kind != Kind::Spawn || m.frame < index) continue;
+            if (fork() == 0) {
+                connectAs(Role::Runner, index, m.token);
+                target = m.frame;
+                return;
+            }
+        }
+    }
+
+    void sendFrame(const capture::FrameInfo& info, SDL_Surface* image)
+    {
+        Message m{Kind::Frame, Role::Runner, info.index, 0, generation, info.scene, static_cast<int32_t>(info.t)};
+        bool sent = sendAll(link, &m, sizeof m);
+        for (int y = 0; sent && y < image->h; ++y)
+            sent = sendAll(link, static_cast<const uint8_t*>(image->pixels) + static_cast<size_t>(y) * image->pitch,
+                           static_cast<size_t>(image->w) * 4);
+        if (!sent) _exit(0);
+    }
+
+    std::string address;
+    int64_t generation;
+    volatile uint8_t* table;
+    int link = -1;
+    long target = 0;
+};
+
+}  // namespace
+
+void runRenderer(const std::string& dataDir, const std::string& address, int64_t generation, int tableFd)
+{
+    // Checkpoints and runners are reaped by the system: nobody waits for them.
+    signal(SIGCHLD, SIG_IGN);
+    void* table = mmap(nullptr, kCheckpointTableSize, PROT_READ | PROT_WRITE, MAP_SHARED, tableFd, 0);
+    if (table == MAP_FAILED) {
+        std::printf("Error: the renderer cannot map its checkpoint table\n");
+        std::exit(1);
+    }
+    close(tableFd);
+    static Serve sink(address, generation, static_cast<volatile uint8_t*>(table));
+    capture::renderScenes(&sink, dataDir, kFps, false, false, {demo::kScenes.begin(), demo::kScenes.end()});
+}
+
+}  // namespace tool

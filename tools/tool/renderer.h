@@ -1,0 +1,40 @@
+// The renderer of demo-tool: a headless process that renders the show as
+// demo-capture does (capture::renderScenes: the demo's start-up and scene
+// manager on the dummy drivers and the fixed-step clock at kFps), and whose
+// frames go to the window process instead of a file.
+//
+// Seeking without replaying from the start: fork copies the whole state of
+// the show (the scenes' persistent values, the effects, the texture store
+// with its handed-over snapshots, the C library's random state, the back
+// buffer, the scene manager's place and the clock), so a process that stops
+// at a frame and waits is a checkpoint of everything, and copy-on-write keeps
+// it cheap. The process that renders forward, the runner, forks such a
+// checkpoint every kCheckpointInterval frames (the first time it gets
+// there); a seek asks the nearest checkpoint at or before the target to fork
+// a new runner, which renders on to it. The first process of a renderer
+// build waits as the checkpoint of frame 0.
+//
+// Every process is a checkpoint or a runner with a link of its own to the
+// window process (link.h), and ends when that link closes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tool {
+
+constexpr int kFps = 60;
+constexpr int kCheckpointInterval = 30;
+// The shared table of the frames that have a checkpoint: one byte per
+// kCheckpointInterval frames, enough for an hour.
+constexpr size_t kCheckpointTableSize = 3600 * kFps / kCheckpointInterval;
+
+// The renderer process: connects to the window process's listening socket
+// at address, as a process of the given generation, with the shared
+// checkpoint table in the file tableFd (kCheckpointTableSize bytes, zero).
+// Never returns.
+[[noreturn]] void runRenderer(const std::string& dataDir, const std::string& address, int64_t generation,
+                              int tableFd);
+
+}  // namespace tool

@@ -1,0 +1,250 @@
+#include "renderers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "link.h"
+#include "renderer.h"
+#include "services/errormanager.h"
+
+namespace tool {
+
+namespace {
+
+// A new runner costs a fork and a connection, about as much as this many
+// frames: the runner goes on itself unless a checkpoint is nearer by more.
+constexpr long kSpawnCostFrames = 8;
+
+}  // namespace
+
+struct Renderers::Build {
+    int64_t generation = 0;
+    pid_t root = -1;
+    std::map<long, int> checkpoints;  // frame -> link
+    int runner = -1;
+    int64_t token = 0;   // of the runner that is wanted; other runners are refused
+    long runnerAt = -1;  // where the runner is once it has done what it was asked
+    bool awaiting = false;  // a frame is on its way
+};
+
+Renderers::Renderers(std::string program, std::string dataDir, int width, int height)
+    : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height)
+{
+    listener = listenForRenderers(&address);
+    if (listener < 0) ts::error.add("cannot make the socket for the renderer");
+}
+
+Renderers::~Renderers()
+{
+    if (current) close(current.get());
+    if (next) close(next.get());
+    for (int fd : unnamed) ::close(fd);
+    if (listener >= 0) ::close(listener);
+}
+
+void Renderers::start()
+{
+    if (next) {
+        close(next.get());
+        next.reset();
+    }
+    const int table = memfd_create("lindoria-checkpoints", 0);
+    if (table < 0 || ftruncate(table, kCheckpointTableSize) != 0) ts::error.add("cannot make the checkpoint table");
+    auto b = std::make_unique<Build>();
+    b->generation = ++generations;
+    const std::vector<std::string> args = {program, "--renderer", address, std::to_string(b->generation),
+                                           std::to_string(table), "--data", dataDir};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec: the window
+        // process has threads (audio, music rendering).
+        if (devnull >= 0) dup2(devnull, 0);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != table) ::close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (devnull >= 0) ::close(devnull);
+    ::close(table);
+    if (pid < 0) ts::error.add("cannot start the renderer");
+    b->root = pid;
+    roots.push_back(pid);
+    next = std::move(b);
+}
+
+int Renderers::failedBuild()
+{
+    reap();
+    const int s = failedStatus;
+    failedStatus = -1;
+    return s;
+}
+
+void Renderers::reap()
+{
+    for (size_t i = 0; i < roots.size();) {
+        int status = 0;
+        if (waitpid(roots[i], &status, WNOHANG) != roots[i]) {
+            ++i;
+            continue;
+        }
+        if (next && next->root == roots[i]) {
+            failedStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            close(next.get());
+            next.reset();
+        }
+        roots.erase(roots.begin() + static_cast<long>(i));
+    }
+}
+
+void Renderers::close(Build* b)
+{
+    dropRunner(b);
+    for (auto& c : b->checkpoints) ::close(c.second);
+    b->checkpoints.clear();
+}
+
+void Renderers::dropRunner(Build* b)
+{
+    if (b->runner >= 0) ::close(b->runner);
+    b->runner = -1;
+    ++b->token;
+    b->awaiting = false;
+    b->runnerAt = -1;
+}
+
+void Renderers::want(long frame)
+{
+    wanted = frame;
+    // A frame on its way to a place past the one now wanted is of no use.
+    if (current && current->awaiting && current->runnerAt > frame) dropRunner(current.get());
+    issue();
+}
+
+void Renderers::issue()
+{
+    Build* b = current.get();
+    if (!b || b->awaiting || wanted < 0 || wanted == delivered) return;
+    while (true) {
+        auto after = b->checkpoints.upper_bound(wanted);
+        const bool haveCheckpoint = after != b->checkpoints.begin();
+        const auto c = haveCheckpoint ? std::prev(after) : after;
+        if (b->runner >= 0 && b->runnerAt <= wanted && (!haveCheckpoint || c->first <= b->runnerAt + kSpawnCostFrames)) {
+            Message m{Kind::Go, Role::Runner, wanted, 0, b->generation, 0, 0};
+            if (sendAll(b->runner, &m, sizeof m)) {
+                b->runnerAt = wanted;
+                b->awaiting = true;
+                return;
+            }
+            dropRunner(b);
+            continue;
+        }
+        if (!haveCheckpoint) return;  // not yet: frame 0's comes first
+        dropRunner(b);
+        Message m{Kind::Spawn, Role::Checkpoint, wanted, b->token, b->generation, 0, 0};
+        if (sendAll(c->second, &m, sizeof m)) {
+            b->runnerAt = wanted;
+            b->awaiting = true;
+            return;
+        }
+        ::close(c->second);
+        b->checkpoints.erase(c);
+    }
+}
+
+void Renderers::handleHello(int fd)
+{
+    Message m;
+    Build* b = nullptr;
+    if (receiveAll(fd, &m, sizeof m) && m.kind == Kind::Hello) {
+        if (current && current->generation == m.generation) b = current.get();
+        if (next && next->generation == m.generation) b = next.get();
+    }
+    if (!b) {
+        ::close(fd);
+        return;
+    }
+    if (m.role == Role::Runner) {
+        if (b == current.get() && b->awaiting && b->runner < 0 && m.token == b->token) {
+            b->runner = fd;
+        } else {
+            ::close(fd);
+        }
+        return;
+    }
+    auto old = b->checkpoints.find(static_cast<long>(m.frame));
+    if (old != b->checkpoints.end()) ::close(old->second);
+    b->checkpoints[static_cast<long>(m.frame)] = fd;
+    if (b == next.get() && m.frame == 0) {
+        // The new build is ready: it shows the wanted frame from now on.
+        if (current) close(current.get());
+        current = std::move(next);
+        delivered = -1;
+        issue();
+    }
+}
+
+bool Renderers::readFrame(Frame* out)
+{
+    Build* b = current.get();
+    Message m;
+    out->pixels.resize(static_cast<size_t>(width) * height);
+    if (!receiveAll(b->runner, &m, sizeof m) || m.kind != Kind::Frame ||
+        !receiveAll(b->runner, out->pixels.data(), out->pixels.size() * 4)) {
+        dropRunner(b);
+        issue();
+        return false;
+    }
+    out->index = static_cast<long>(m.frame);
+    out->scene = m.scene;
+    out->sceneTime = m.sceneTime;
+    b->awaiting = false;
+    delivered = out->index;
+    issue();
+    return true;
+}
+
+bool Renderers::poll(int timeoutMs, Frame* out)
+{
+    reap();
+    std::vector<pollfd> fds;
+    fds.push_back({listener, POLLIN, 0});
+    for (int fd : unnamed) fds.push_back({fd, POLLIN, 0});
+    const int runner = current ? current->runner : -1;
+    if (runner >= 0) fds.push_back({runner, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
+
+    bool got = false;
+    if (runner >= 0 && fds.back().revents) got = readFrame(out);
+    std::vector<int> hellos;
+    for (size_t i = 1; i <= unnamed.size(); ++i)
+        if (fds[i].revents) hellos.push_back(fds[i].fd);
+    for (int fd : hellos) {
+        unnamed.erase(std::find(unnamed.begin(), unnamed.end(), fd));
+        handleHello(fd);
+    }
+    if (fds[0].revents & POLLIN) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) unnamed.push_back(fd);
+    }
+    return got;
+}
+
+size_t Renderers::checkpoints() const
+{
+    return current ? current->checkpoints.size() : 0;
+}
+
+}  // namespace tool

@@ -1,0 +1,79 @@
+// The window process's side of the renderer processes (renderer.h): it
+// starts a renderer build (a fresh exec of the program in its renderer mode,
+// which picks up a rebuilt program), keeps the links to its checkpoints and
+// its runner, and turns "show this frame" into the cheapest request: on
+// through the runner when the frame lies ahead of it and no checkpoint is
+// much nearer, else a new runner from the nearest checkpoint at or before
+// the frame. A new build takes over once its frame-0 checkpoint is there;
+// until then the old one goes on serving. Closing a build's links ends its
+// processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct Frame {
+    long index = -1;
+    int scene = 0;
+    long sceneTime = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+class Renderers {
+public:
+    // program: the path of this program (exec'd in its renderer mode).
+    Renderers(std::string program, std::string dataDir, int width, int height);
+    ~Renderers();
+    Renderers(const Renderers&) = delete;
+    Renderers& operator=(const Renderers&) = delete;
+
+    // Starts a new renderer build; the current one serves until it is ready.
+    void start();
+    // True while a started build is not yet ready.
+    bool starting() const { return next != nullptr; }
+    // A build that ended before it was ready: its exit status (or 128 +
+    // signal), once; -1 otherwise.
+    int failedBuild();
+
+    // The frame to show; the latest call wins.
+    void want(long frame);
+    // Waits up to timeoutMs for the renderers; true with the wanted frame
+    // (or one on the way to it, the newest) in *out.
+    bool poll(int timeoutMs, Frame* out);
+
+    // Checkpoints of the serving build.
+    size_t checkpoints() const;
+
+private:
+    struct Build;
+    void issue();
+    void dropRunner(Build* b);
+    void close(Build* b);
+    void handleHello(int fd);
+    bool readFrame(Frame* out);
+    void reap();
+
+    std::string program;
+    std::string dataDir;
+    int width;
+    int height;
+    int listener = -1;
+    std::string address;
+    int64_t generations = 0;
+    std::unique_ptr<Build> current;
+    std::unique_ptr<Build> next;
+    std::vector<int> unnamed;  // connections that have not said hello yet
+    std::vector<pid_t> roots;  // first processes of builds, to reap
+    int failedStatus = -1;
+    long wanted = -1;
+    long delivered = -1;
+};
+
+}  // namespace tool
