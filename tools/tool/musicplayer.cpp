@@ -68,13 +68,6 @@ void MusicPlayer::place(long frame, bool play)
 void MusicPlayer::play(long frame) { place(frame, true); }
 void MusicPlayer::cue(long frame) { place(frame, false); }
 
-void MusicPlayer::pause()
-{
-    if (opened) SDL_LockAudio();
-    wantSound = false;
-    if (opened) SDL_UnlockAudio();
-}
-
 long MusicPlayer::position() const
 {
     if (opened) SDL_LockAudio();

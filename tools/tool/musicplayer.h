@@ -34,10 +34,9 @@ public:
 
     // Plays from the sample of frame (fading over from wherever it was).
     void play(long frame);
-    // Moves to the sample of frame, silent: the music starts there on play.
+    // Moves to the sample of frame, silent (after a short fade): the music
+    // starts there on play.
     void cue(long frame);
-    // Silent from now on (after a short fade), keeping the place.
-    void pause();
 
     // The sample frame the music plays next (or, cued, would start from).
     long position() const;

@@ -95,6 +95,7 @@ private:
     void seek(long frame);
     void setPaused(bool p);
     void frameArrived();
+    void startFromShownFrame();
     void followTheClock();
     void present();
     void statusLine();
@@ -178,6 +179,7 @@ Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
     }
     renderers.start();
     renderers.want(wanted);
+    statusDue = true;  // the first frame's line
 }
 
 void Window::quit(int status)
@@ -190,10 +192,12 @@ void Window::setPaused(bool p)
 {
     paused = p;
     if (paused) {
-        music.pause();
+        // Silent, and ready to go on from the frame on screen.
+        music.cue(shown.index >= 0 ? shown.index : wanted);
     } else {
         if (shown.index >= map.frames() - 1) seek(0);
         resync = true;
+        startFromShownFrame();
     }
 }
 
@@ -203,6 +207,8 @@ void Window::seek(long frame)
     resync = true;
     music.cue(frame);
     renderers.want(frame);
+    // Already on screen: nothing is rendered.
+    startFromShownFrame();
 }
 
 void Window::command(const Command& c)
@@ -262,13 +268,17 @@ void Window::frameArrived()
     shown.pixels.swap(incoming.pixels);
     dirty = true;
     ++presented;
-    if (shown.index == wanted && resync) {
-        resync = false;
-        baseFrame = shown.index;
-        baseSeconds = nowSeconds();
-        if (paused) music.cue(shown.index);
-        else music.play(shown.index);
-    }
+    startFromShownFrame();
+}
+
+void Window::startFromShownFrame()
+{
+    if (shown.index != wanted || !resync) return;
+    resync = false;
+    baseFrame = shown.index;
+    baseSeconds = nowSeconds();
+    if (paused) music.cue(shown.index);
+    else music.play(shown.index);
 }
 
 void Window::followTheClock()
@@ -280,10 +290,11 @@ void Window::followTheClock()
         return;
     }
     if (frame >= map.frames() - 1) {
-        frame = map.frames() - 1;
+        // The end: paused on the last frame.
         paused = true;
-        music.pause();
+        seek(map.frames() - 1);
         statusDue = true;
+        return;
     }
     if (frame != wanted) {
         wanted = frame;

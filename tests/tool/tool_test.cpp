@@ -1,0 +1,273 @@
+// demo-tool through its script mode: what each key does to the time, seeks
+// in any order against demo-capture's stills of the same moments, the music's
+// place after each move, a reload and a rebuild on a change, and the command
+// lines it refuses. Needs the built programs and data directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+
+#include "options.h"
+#include "testsupport.h"
+#include "toolsession.h"
+
+using toolsession::Status;
+using toolsession::Tool;
+
+namespace {
+
+constexpr long kFps = 60;
+constexpr long kSamplesPerFrame = 48000 / kFps;  // the music's rate over the show's
+
+// Every move of the time keeps the music at the frame's sample, paused.
+void expectMusicAtFrame(const Status& s)
+{
+    EXPECT_EQ(s.music, s.frame * kSamplesPerFrame) << "frame " << s.frame;
+    EXPECT_EQ(s.us, (s.frame * 1000000 + kFps - 1) / kFps);
+}
+
+TEST(Keys, EachMovesTheTimeByWhatItSays)
+{
+    Tool tool({"--at", "60", "--paused"});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(s.frame, 3600);
+    EXPECT_TRUE(s.paused);
+
+    struct Case {
+        const char* key;
+        long by;
+    };
+    const Case relative[] = {{"right", 60}, {"left", -60}, {"pagedown", 600}, {"pageup", -600},
+                             {"up", 1},     {"down", -1},  {"up", 1}};
+    for (const Case& c : relative) {
+        const long before = s.frame;
+        s = tool.press(c.key);
+        EXPECT_EQ(s.frame, before + c.by) << c.key;
+        EXPECT_TRUE(s.paused) << c.key;
+        expectMusicAtFrame(s);
+    }
+
+    s = tool.press("home");
+    EXPECT_EQ(s.frame, 0);
+    EXPECT_EQ(s.scene, "Intro");
+    EXPECT_EQ(s.sceneMs, 0);
+    s = tool.press("left");
+    EXPECT_EQ(s.frame, 0) << "the start holds";
+
+    // The last frame: 10 s steps stop there, one more frame does not go past.
+    for (int i = 0; i < 12; ++i) s = tool.press("pagedown");
+    const long last = s.frame;
+    EXPECT_EQ(s.scene, "End");
+    EXPECT_EQ(tool.press("up").frame, last);
+    s = tool.press("end");
+    EXPECT_EQ(s.frame, last + 1 - 5 * kFps) << "5 s before the end";
+    expectMusicAtFrame(s);
+
+    // Scenes: ] goes to a frame of the next scene at its scene time 0, the
+    // frame before it belongs to the scene before; [ comes back to it.
+    s = tool.press("home");
+    const char* order[] = {"Intro", "Rolling cube", "Greets", "End"};
+    std::vector<long> starts = {0};
+    for (int n = 1; n < 4; ++n) {
+        s = tool.press("]");
+        EXPECT_EQ(s.scene, order[n]);
+        EXPECT_EQ(s.sceneMs, 0);
+        starts.push_back(s.frame);
+        const Status before = tool.press("down");
+        EXPECT_EQ(before.scene, order[n - 1]);
+        EXPECT_EQ(tool.press("up").frame, s.frame);
+    }
+    EXPECT_EQ(tool.press("]").frame, starts[3]) << "no scene after the last";
+    s = tool.press("right");
+    EXPECT_EQ(tool.press("[").frame, starts[3]) << "the start of the scene on screen";
+    EXPECT_EQ(tool.press("[").frame, starts[2]) << "at its start: the one before";
+
+    // Bars: . goes to the first frame of the next bar (row 16 b, beat 1),
+    // whose frame before lies in the bar before.
+    s = tool.press("home");
+    std::vector<long> bars = {0};
+    for (int bar = 2; bar <= 4; ++bar) {
+        s = tool.press(".");
+        EXPECT_EQ(s.bar, bar);
+        EXPECT_EQ(s.beat, 1);
+        EXPECT_EQ(s.row, (bar - 1) * 16);
+        EXPECT_EQ(tool.press("down").bar, bar - 1);
+        EXPECT_EQ(tool.press("up").frame, s.frame);
+        expectMusicAtFrame(s);
+        bars.push_back(s.frame);
+    }
+    tool.press("right");
+    EXPECT_EQ(tool.press(",").frame, bars[3]) << "the start of the bar on screen";
+    EXPECT_EQ(tool.press(",").frame, bars[2]) << "at its start: the one before";
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+TEST(Keys, LoopsAndPlaying)
+{
+    Tool tool({"--at", "10", "--paused", "--loop", "10:10.5"});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_TRUE(s.loopOn);
+    EXPECT_EQ(s.loopIn, 600);
+    EXPECT_EQ(s.loopOut, 630);
+    s = tool.press("l");
+    EXPECT_FALSE(s.loopOn);
+    s = tool.press("l");
+    EXPECT_TRUE(s.loopOn);
+    // Set in and out where the show is.
+    s = tool.press("right");
+    EXPECT_EQ(tool.press("i").loopIn, 660);
+    tool.press("right");
+    s = tool.press("o");
+    EXPECT_EQ(s.loopIn, 660);
+    EXPECT_EQ(s.loopOut, 720);
+    EXPECT_TRUE(s.loopOn);
+    // Playing, the time goes round inside the loop: every frame shown lies in it.
+    s = tool.press("space");
+    EXPECT_FALSE(s.paused);
+    EXPECT_GE(s.frame, 660);
+    EXPECT_LE(s.frame, 720);
+    s = tool.press("space");
+    EXPECT_TRUE(s.paused);
+    EXPECT_GE(s.frame, 660);
+    EXPECT_LE(s.frame, 720);
+    expectMusicAtFrame(s);
+    // A frame step pauses.
+    tool.press("space");
+    s = tool.press("up");
+    EXPECT_TRUE(s.paused);
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+// demo-capture --at names its stills after the time with three decimals.
+std::string captureStill(const std::string& dir, long long us)
+{
+    return dir + "/at-" + capture::formatTime(us) + ".png";
+}
+
+TEST(Seeks, InAnyOrderGiveTheFramesOfAStraightRun)
+{
+    testsupport::TempDir shots;
+    Tool tool({"--paused", "--shots", shots.path()});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    const char* moves[] = {"right", "left", "pagedown", "pageup", "up", "down", "[", "]", ",", ".", "end", "home"};
+    std::mt19937 random(20261218);
+    std::set<long> frames;
+    std::vector<std::pair<long long, std::string>> stills;  // time, the tool's file
+    for (int i = 0; i < 40; ++i) {
+        s = tool.press(moves[random() % (sizeof moves / sizeof moves[0])]);
+        expectMusicAtFrame(s);
+        if (i % 5 == 4 && frames.insert(s.frame).second) {
+            tool.send("s");
+            std::string line;
+            ASSERT_TRUE(tool.waitFor("Screenshot ", &line));
+            const std::string path = line.substr(11, line.find(' ', 11) - 11);
+            stills.push_back({s.us, path});
+            ASSERT_TRUE(tool.nextStatus(&s));
+        }
+    }
+    ASSERT_GE(stills.size(), 4u);
+    EXPECT_EQ(tool.finish(), 0);
+
+    testsupport::TempDir expected;
+    std::vector<std::string> argv = {toolsession::binDir() + "/demo-capture", "--output", expected.path()};
+    for (const auto& still : stills) {
+        argv.push_back("--at");
+        argv.push_back(std::to_string(still.first) + "us");
+    }
+    // demo-capture takes microseconds as "N.NNNNNNs".
+    for (size_t i = 3; i < argv.size(); i += 2) {
+        const long long us = std::atoll(argv[i + 1].c_str());
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld.%06llds", us / 1000000, us % 1000000);
+        argv[i + 1] = text;
+    }
+    const testsupport::ChildResult capture = testsupport::runProgram(argv, {}, toolsession::binDir(), 300);
+    ASSERT_EQ(capture.status, 0) << capture.out;
+    for (const auto& still : stills)
+        EXPECT_EQ(testsupport::readFile(still.second), testsupport::readFile(captureStill(expected.path(), still.first)))
+            << "the frame at " << still.first << " us";
+}
+
+TEST(Reload, ComesBackAtTheSameTime)
+{
+    Tool tool({"--at", "50", "--paused"});
+    Status before;
+    ASSERT_TRUE(tool.nextStatus(&before));
+    before = tool.press("pagedown");
+    const Status after = tool.press("reload");
+    EXPECT_EQ(after.frame, before.frame);
+    EXPECT_EQ(after.digest, before.digest);
+    EXPECT_TRUE(after.paused);
+    // The new renderer seeks as the old one did.
+    EXPECT_EQ(tool.press("pageup").frame, before.frame - 600);
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+TEST(Reload, AChangeRebuildsAndAFailedBuildLeavesTheShowAsItWas)
+{
+    testsupport::TempDir sources;
+    // The build succeeds once the file "fixed" exists.
+    Tool tool({"--at", "20", "--paused", "--watch", sources.path(), "--build-command",
+               "test -e '" + sources.file("fixed") + "' || { echo 'scene.cpp:1: error: broken'; exit 1; }"});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(s.frame, 1200);
+
+    sources.write("scene.cpp", "broken");
+    std::string line;
+    ASSERT_TRUE(tool.waitFor("Build failed", &line));
+    EXPECT_TRUE(tool.waitFor("scene.cpp:1: error: broken"));
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(s.frame, 1200);
+    EXPECT_EQ(tool.press("right").frame, 1260) << "the show goes on";
+
+    sources.write("fixed", "");
+    ASSERT_TRUE(tool.waitFor("Built: reloading"));
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(s.frame, 1260);
+    EXPECT_TRUE(s.paused);
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+TEST(CommandLine, BadInputGetsOneErrorLine)
+{
+    testsupport::TempDir empty;
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--at", "200"}, "Error: --at 200.000s is past the end of the show (117.3"},
+        {{"--at", "1:2x"}, "Error: --at: not a time: \"1:2x\""},
+        {{"--at", "-3"}, "Error: --at: not a time: \"-3\""},
+        {{"--loop", "20:10"}, "Error: --loop 20:10: the end comes before the start"},
+        {{"--loop", "20"}, "Error: --loop: not a range: \"20\""},
+        {{"--loop", "118:119"}, "Error: --loop 118.000s is past the end of the show"},
+        {{"--data", empty.path()}, "Error: not a data directory of the demo: " + empty.path() + "/textures is missing"},
+        {{"--speed", "2"}, "Error: unknown option: --speed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {toolsession::program()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const testsupport::ChildResult r = testsupport::runProgram(argv, {}, toolsession::binDir());
+        EXPECT_EQ(r.status, 1) << c.error;
+        EXPECT_EQ(r.out.compare(0, c.error.size(), c.error), 0) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
+
+TEST(CommandLine, HelpListsEveryKey)
+{
+    const testsupport::ChildResult r = testsupport::runProgram({toolsession::program(), "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* key : {"Space", "Left / Right", "PgUp / PgDn", "Up / Down", "Home / End", "[ / ]", ", / .",
+                            "I / O / L", "S ", "T ", "F ", "Esc", "--at", "--loop", "--paused"})
+        EXPECT_NE(r.out.find(key), std::string::npos) << key;
+}
+
+}  // namespace
