@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 
+#include "moduleplayer.h"
+#include "musicplayer.h"
 #include "options.h"
 #include "testsupport.h"
 #include "toolsession.h"
@@ -20,6 +25,7 @@ namespace {
 
 constexpr long kFps = 60;
 constexpr long kSamplesPerFrame = 48000 / kFps;  // the music's rate over the show's
+constexpr long kPastTheFade = tool::MusicPlayer::kFadeFrames + 60;
 
 // Every move of the time keeps the music at the frame's sample, paused.
 void expectMusicAtFrame(const Status& s)
@@ -191,6 +197,72 @@ TEST(Seeks, InAnyOrderGiveTheFramesOfAStraightRun)
     for (const auto& still : stills)
         EXPECT_EQ(testsupport::readFile(still.second), testsupport::readFile(captureStill(expected.path(), still.first)))
             << "the frame at " << still.first << " us";
+}
+
+// Where needle's samples stand in haystack, or npos.
+size_t find(const std::vector<int16_t>& haystack, const int16_t* needle, size_t n)
+{
+    const auto at = std::search(haystack.begin(), haystack.end(), needle, needle + n);
+    return at == haystack.end() ? std::string::npos : static_cast<size_t>(at - haystack.begin());
+}
+
+// The largest step between neighbouring samples of one channel.
+int largestStep(const int16_t* samples, size_t frames)
+{
+    int step = 0;
+    for (size_t i = 2; i < frames * 2; ++i) step = std::max(step, std::abs(samples[i] - samples[i - 2]));
+    return step;
+}
+
+TEST(Music, PlaysFromTheFrameOnScreenAfterEverySeek)
+{
+    testsupport::TempDir dir;
+    const std::string disk = dir.file("audio.raw");
+    // SDL's disk driver writes whatever the callback mixes to a file.
+    Tool tool({"--at", "30"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + disk, "SDL_DISKAUDIODELAY=0"});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    auto playFor = [&](long frames) {
+        // Status lines while it plays, until the music has gone on so far.
+        const long from = s.music;
+        Status now;
+        do now = tool.press("t");
+        while (now.music < from + frames && !::testing::Test::HasFailure());
+    };
+    std::vector<long> starts;
+    s = tool.press("space");
+    starts.push_back(s.frame);
+    playFor(24000);
+    s = tool.press("pagedown");
+    EXPECT_FALSE(s.paused);
+    starts.push_back(s.frame);
+    playFor(24000);
+    s = tool.press("left");
+    starts.push_back(s.frame);
+    playFor(24000);
+    s = tool.press("space");
+    EXPECT_EQ(tool.finish(), 0);
+
+    std::vector<int16_t> music;
+    std::string why;
+    std::ifstream in(testsupport::binaryDir() + "/data/tr-003.xm", std::ios::binary);
+    const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(mix::renderFrames(module, 48000, 50L * 48000, &music, &why)) << why;
+    const std::string bytes = testsupport::readFile(disk);
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), played.size() * 2);
+
+    size_t last = 0;
+    for (long frame : starts) {
+        // Past the fade in: the samples of the frame's own time, exactly.
+        const size_t from = static_cast<size_t>(frame * kSamplesPerFrame + kPastTheFade) * 2;
+        const size_t at = find(played, &music[from], 2000);
+        ASSERT_NE(at, std::string::npos) << "the music from frame " << frame;
+        EXPECT_GT(at, last) << "in the order played";
+        last = at;
+    }
+    // No click: no step between samples larger than the music's own.
+    EXPECT_LE(largestStep(played.data(), played.size() / 2), largestStep(music.data(), music.size() / 2));
 }
 
 TEST(Reload, ComesBackAtTheSameTime)

@@ -49,7 +49,7 @@ bool parseStatus(const std::string& line, Status* out)
     return true;
 }
 
-Tool::Tool(const std::vector<std::string>& args)
+Tool::Tool(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     std::vector<std::string> argv = {program(), "--script"};
     bool watch = false;
@@ -58,8 +58,10 @@ Tool::Tool(const std::vector<std::string>& args)
     argv.insert(argv.end(), args.begin(), args.end());
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    std::vector<std::string> variables = env;
     pid = fork();
     if (pid == 0) {
+        for (std::string& v : variables) putenv(&v[0]);
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
         if (chdir(binDir().c_str()) != 0) _exit(126);

@@ -37,8 +37,9 @@ std::string binDir();
 
 class Tool {
 public:
-    // Starts demo-tool --script --no-watch (unless args hold --watch) with args.
-    explicit Tool(const std::vector<std::string>& args);
+    // Starts demo-tool --script --no-watch (unless args hold --watch) with
+    // args, and env (NAME=value) added to the environment.
+    explicit Tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
     ~Tool();
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-#include "music.h"
+#include <fstream>
+#include <iterator>
+
+#include "moduleplayer.h"
 
 namespace tool {
 
@@ -30,7 +33,9 @@ void MusicPlayer::load(const std::string& path, double seconds)
     renderer = std::thread([this, path, frames]() {
         std::string why;
         std::vector<int16_t> out;
-        if (!capture::renderModule(path, frames, &out, &why)) renderError = why;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!mix::renderFrames(module, rate, frames, &out, &why)) renderError = path + ": " + why;
         rendered.swap(out);
         renderDone = true;
     });

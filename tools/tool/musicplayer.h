@@ -1,6 +1,6 @@
-// The music of demo-tool: the whole module rendered once into memory by the
-// capture's renderer (libmikmod set up as SDL_mixer sets it up, the same
-// samples as the capture's videos), on a thread of its own, and played
+// The music of demo-tool: the whole module rendered once into memory as the
+// demo mixes it (mix::renderFrames: libmikmod with SDL_mixer 1.2's settings,
+// the same samples as the capture's videos), on a thread of its own, and played
 // through SDL's audio callback from the sample that belongs to a frame. A
 // jump fades the old place out and the new one in over kFadeFrames sample
 // frames, so a seek makes no click; paused, the callback plays silence.

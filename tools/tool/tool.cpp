@@ -134,6 +134,7 @@ private:
     double countedSince = 0.0;
     double fps = 0.0;
     bool dirty = true;
+    bool musicChecked = false;  // its render's failure reported
 };
 
 tio::Manager openWindowDevices(const ToolOptions& o)
@@ -437,6 +438,10 @@ void Window::run()
             note = "The new build did not start (status " + std::to_string(failed) + "): the show goes on unchanged";
             noteUntil = nowSeconds() + 3600.0;
             std::printf("%s\n", note.c_str());
+        }
+        if (!musicChecked && !music.error().empty()) {
+            musicChecked = true;
+            ts::warning.add(("the music cannot be played: " + music.error()).c_str());
         }
         followTheClock();
         present();
