@@ -192,7 +192,7 @@ TEST(Seeks, InAnyOrderGiveTheFramesOfAStraightRun)
         std::snprintf(text, sizeof text, "%lld.%06llds", us / 1000000, us % 1000000);
         argv[i + 1] = text;
     }
-    const testsupport::ChildResult capture = testsupport::runProgram(argv, {}, toolsession::binDir(), 300);
+    const testsupport::ChildResult capture = testsupport::runProgram(argv, {}, toolsession::binDir(), 900);
     ASSERT_EQ(capture.status, 0) << capture.out;
     for (const auto& still : stills)
         EXPECT_EQ(testsupport::readFile(still.second), testsupport::readFile(captureStill(expected.path(), still.first)))

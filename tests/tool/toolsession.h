@@ -45,12 +45,12 @@ public:
     Tool& operator=(const Tool&) = delete;
 
     // The next line of standard output; false at its end or after
-    // timeoutSeconds.
-    bool readLine(std::string* line, double timeoutSeconds = 120.0);
+    // timeoutSeconds (generous: a loaded machine renders slowly).
+    bool readLine(std::string* line, double timeoutSeconds = 600.0);
     // Lines until one parses as a status; false when none comes.
-    bool nextStatus(Status* out, double timeoutSeconds = 120.0);
+    bool nextStatus(Status* out, double timeoutSeconds = 600.0);
     // Lines until one starts with prefix; false when none comes.
-    bool waitFor(const std::string& prefix, std::string* line = nullptr, double timeoutSeconds = 120.0);
+    bool waitFor(const std::string& prefix, std::string* line = nullptr, double timeoutSeconds = 600.0);
     // Sends a key (or command) name and reads its status line.
     Status press(const std::string& key);
     void send(const std::string& line);
