@@ -42,25 +42,35 @@ let workletAddress = '';  // the blob: address of the downloaded worklet
 
 const blobAddress = (text) => URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
 
+const got = {};  // file -> its bytes, once whole: a try again fetches the rest
+
 // The player's files, downloaded together; onProgress hears of them as one,
 // kPlayerFolder, with the total once every file has given its length.
 function downloadPlayer({ stallMs, onProgress }) {
   const files = [kPlayerFile, ...kWorkletFiles];
-  const parts = files.map(() => ({ received: 0, total: 0, done: false }));
+  const parts = files.map((file) => {
+    const bytes = got[file] ? got[file].byteLength : 0;
+    return { received: bytes, total: bytes, done: !!got[file] };
+  });
   const sum = (key) => parts.reduce((n, p) => n + p[key], 0);
-  return Promise.all(files.map((file, i) => download(file, {
-    url: url(file),
-    stallMs,
-    onProgress: (p) => {
-      parts[i] = p;
-      onProgress({
-        file: kPlayerFolder,
-        received: sum('received'),
-        total: parts.every((q) => q.total) ? sum('total') : 0,
-        done: parts.every((q) => q.done),
+  return Promise.all(files.map(async (file, i) => {
+    if (!got[file]) {
+      got[file] = await download(file, {
+        url: url(file),
+        stallMs,
+        onProgress: (p) => {
+          parts[i] = p;
+          onProgress({
+            file: kPlayerFolder,
+            received: sum('received'),
+            total: parts.every((q) => q.total) ? sum('total') : 0,
+            done: parts.every((q) => q.done),
+          });
+        },
       });
-    },
-  })));
+    }
+    return got[file];
+  }));
 }
 
 // Downloads the player (watch: download()'s stallMs and onProgress), links

@@ -409,18 +409,22 @@ test('a download that stops is named and tried again on a click; a slow one goes
   const sizeOf = (file) => statSync(join(site, file)).size;
   // faults: the server's (harness.mjs serve); says: the status line;
   // shows: the file's line in the list of downloads (line, where it is not
-  // the file's: the player's files share one).
+  // the file's: the player's files share one); again: what the try again
+  // asks the server for (the player's main file once more for its import,
+  // where it was not imported before).
   const cases = [
     { file: 'lindoria.data', faults: { cut: { 'lindoria.data': 1000 } },
       says: /^lindoria\.data stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 3 s\.$/,
-      shows: /^lindoria\.data1000 bytes of \d+\.\d MB \(0 %\)$/ },
+      again: ['lindoria.data'], shows: /^lindoria\.data1000 bytes of \d+\.\d MB \(0 %\)$/ },
     { file: 'lindoria.js', faults: { cut: { 'lindoria.js': 1000 } },
-      says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 3 s\.$/ },
+      says: /^lindoria\.js stopped downloading at 1000 bytes of \d+\.\d KB \(0 %\): nothing came for 3 s\.$/,
+      again: ['lindoria.js'] },
     { file: 'chiptune3/chiptune3.js', faults: { stalled: ['chiptune3/chiptune3.js'] },
-      says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 3 s\.$/ },
+      says: /^chiptune3\/chiptune3\.js did not come: no answer from the server for 3 s\.$/,
+      again: ['chiptune3/chiptune3.js'] },
     { file: 'chiptune3/libopenmpt.worklet.js', faults: { cut: { 'chiptune3/libopenmpt.worklet.js': 1000 } },
       says: /^chiptune3\/libopenmpt\.worklet\.js stopped downloading at 1000 bytes of \d+\.\d MB \(0 %\): nothing came for 3 s\.$/,
-      line: 'chiptune3/', shows: /^chiptune3\/\d+\.\d KB of \d+\.\d MB \(0 %\)$/ },
+      again: ['chiptune3/chiptune3.js', 'chiptune3/libopenmpt.worklet.js'], line: 'chiptune3/', shows: /^chiptune3\/\d+\.\d KB of \d+\.\d MB \(0 %\)$/ },
   ];
   const browser = await launchBrowser();
   try {
@@ -443,9 +447,12 @@ test('a download that stops is named and tried again on a click; a slow one goes
         // Tried again from a server that answers: every file whole, and the
         // demo starts from what came.
         server.heal();
+        const before = server.requests.length;
         await page.click('#retry');  // the page is loading again when the click returns
         await until(page, () => lindoria.state !== 'loading');
         assert.equal(await page.evaluate(() => lindoria.state), 'ready', `${c.file}: tried again`);
+        assert.deepEqual([...new Set(server.requests.slice(before))].sort(), c.again, `${c.file}: only what was not whole is fetched again`);
+        const ready = server.requests.length;
         assert.equal(await page.$eval('#retry', (b) => b.hidden), true, `${c.file}: no try again when ready`);
         const downloads = await page.evaluate(() => lindoria.downloads);
         const wholes = {
@@ -461,6 +468,7 @@ test('a download that stops is named and tried again on a click; a slow one goes
         await page.click('#start');
         await until(page, () => lindoria.frames > 10);
         assert.equal(await page.evaluate(() => lindoria.music.state), 'playing', `${c.file}: the music plays`);
+        assert.deepEqual(server.requests.slice(ready), [], `${c.file}: nothing is fetched on the click`);
         await page.keyboard.press('Escape');
         await until(page, () => lindoria.state === 'ended');
         const run = await page.evaluate(() => ({ exit: lindoria.exitStatus, lines: lindoria.lines.filter((l) => l.startsWith('Error')) }));

@@ -22,7 +22,8 @@ const types = {
 };
 
 // Serves directory on 127.0.0.1 at a free port; resolves to
-// { url, close, heal }. The faults, by path relative to directory:
+// { url, close, heal, requests }, requests being the paths asked for, in
+// order. The faults, by path relative to directory:
 //   missing    answered 404;
 //   stalled    never answered, as from a server that hangs;
 //   cut        { path: bytes }: answered with the whole Content-Length, then
@@ -33,6 +34,7 @@ const types = {
 export function serve(directory, faults = {}) {
   const root = normalize(directory);
   let { missing = [], stalled = [], cut = {}, throttled = {} } = faults;
+  const requests = [];
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
@@ -41,6 +43,7 @@ export function serve(directory, faults = {}) {
       return;
     }
     const name = file.slice(root.length).replace(/^\//, '');
+    requests.push(name);
     if (stalled.includes(name)) return;
     let body;
     try {
@@ -74,6 +77,7 @@ export function serve(directory, faults = {}) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
+        requests,
         close: () => {
           server.closeAllConnections();
           server.close();
