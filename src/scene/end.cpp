@@ -2,6 +2,7 @@
 
 #include "scene/common.h"
 #include "scene/cues.h"
+#include "scene/rates.h"
 
 namespace scene {
 
@@ -28,7 +29,7 @@ constexpr int kCharWidth = 9;
 
 // The rates, per unit of f.
 constexpr float kSlideSpeed = 13.0f;  // pixels
-constexpr float kCreditsRise = 1.4f;  // rows
+using rates::end::kCreditsRise;       // rows (rates.h)
 
 const char* const kCredits[] = {
     "THE END",

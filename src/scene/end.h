@@ -12,6 +12,7 @@
 
 #include "gfx/font.h"
 #include "gfx/sort.h"
+#include "scene/rates.h"
 #include "scene/show.h"
 #include "tdm/scenebase.h"
 #include "tio/manager.h"
@@ -47,7 +48,7 @@ public:
     // from these values and is never reset.
     struct Persistent {
         float slide = 0.0f;     // offset of the panel band, 0 to -650
-        float scrollY = 480.0f; // top row of the credits on the screen, 480 to 0
+        float scrollY = rates::end::kCreditsFrom;  // top row of the credits on the screen, 480 to 0
         float phase = 0.0f;     // angle of the dance in radians, decreasing
     };
     static Persistent persistent;

@@ -1,6 +1,7 @@
 #include "scene/greets.h"
 
 #include "scene/common.h"
+#include "scene/rates.h"
 #include "scene/cues.h"
 
 namespace scene {
@@ -29,14 +30,14 @@ constexpr unsigned int kSky = 0x5A5EFF;
 
 // The rates, per unit of f.
 constexpr float kSlideSpeed = 13.0f;   // pixels
-constexpr float kStreetSpeed = 12.8f;  // pixels: 320 a second at 25 frames a second
+using rates::greets::kStreetSpeed;     // pixels: 320 a second at 25 frames a second
 constexpr float kStreetBrake = 0.01f;  // streetFade from 0 to 1 in 100 frames
 // The trucks drive in from their left edge -W towards c, the centred left
 // edge: the first by kDriveIn, the second by kSecondDriveIn times c per
-// kDriveFrames units of f.
-constexpr float kDriveIn = 2.0f;
-constexpr float kSecondDriveIn = 0.5f;
-constexpr float kDriveFrames = 25.0f;
+// kDriveFrames units of f (rates.h).
+using rates::greets::kDriveIn;
+using rates::greets::kSecondDriveIn;
+using rates::greets::kDriveFrames;
 constexpr long kToggleMs = 500;  // the two-frame pictures change after this much scene time
 
 // The amount a house layer moves per frame: its picture and one screen width

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scene/common.h"
+#include "scene/rates.h"
 #include "scene/cues.h"
 
 namespace scene {
@@ -14,7 +15,7 @@ namespace {
 using namespace cues::intro;
 
 // Centres of the flower field, records 0 to 20.
-constexpr Point kFieldCentres[21] = {
+constexpr Point kFieldCentres[rates::intro::kFieldRecords] = {
     {586, 399}, {41, 409},  {31, 36},   {601, 34},  {577, 259}, {570, 144}, {423, 31},
     {285, 37},  {152, 40},  {29, 167},  {35, 281},  {156, 446}, {277, 431}, {398, 426},
     {483, 424}, {449, 269}, {406, 150}, {227, 169}, {120, 197}, {178, 306}, {308, 281}};
@@ -31,14 +32,14 @@ constexpr Point kReleaseText{254, 280};
 constexpr int kTitleY = 310;
 
 constexpr int kSmallEdge = 19;         // the small flowers' final edge
-constexpr int kFirstShown = 3;         // the field never shows records 0 to 2
+using rates::intro::kFirstShown;       // the field never shows records 0 to 2
 constexpr int kFieldShrink = 10;       // record i is 10 i pixels smaller than the growth
-constexpr float kBloomEnd = 684.0f;
+using rates::intro::kBloomEnd;
 
 // The rates, per unit of f.
 constexpr float kFade = 0.013333334f;  // 1/75: a fade in 75 frames
 constexpr float kSmallGrowth = 0.32f;  // edge pixels of the small flowers
-constexpr float kBloomGrowth = 4.56f;  // growth of the field
+using rates::intro::kBloomGrowth;      // growth of the field (rates.h)
 
 // Fades a layer in by kFade per unit of f, stopping at 0 (fully drawn).
 void fadeIn(float& fade, float f)

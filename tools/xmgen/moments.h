@@ -22,6 +22,7 @@
 #include <cstddef>
 
 #include "scene/cues.h"
+#include "scene/rates.h"
 #include "scene/show.h"
 
 namespace moments {
@@ -71,29 +72,23 @@ constexpr std::size_t kGreets = show::sceneIndex(cues::greets::kScene);
 constexpr std::size_t kEnd = show::sceneIndex(cues::end::kScene);
 
 // ---------------------------------------------------------------------------
-// The scenes' laws that the frame-rate-dependent moments follow.
-
-// Intro: the flower field grows by kBloomGrowth per unit of f up to kBloomEnd
-// while its window holds; the first record drawn is (bloom / kBloomEnd) x 21
-// + 3, so the largest flower drops out each time that passes a whole number.
+// The scenes' laws that the frame-rate-dependent moments follow
+// (scene/rates.h); beside them, how many drop-outs the intro leaves time
+// for, and the width of the truck picture (the texture generator's), whose
+// centred place it stops at.
 namespace intro {
-constexpr float kBloomGrowth = 4.56f, kBloomEnd = 684.0f;
-constexpr int kFieldRecords = 21, kFirstShown = 3;
-constexpr int kDropOuts = 13;  // the ones the scene's length leaves time for
+using namespace rates::intro;
+constexpr int kDropOuts = 13;
 }  // namespace intro
 
-// Greets: the trucks' moves, pixels per unit of f; the truck picture is
-// kTruckWidth wide and stops centred.
 namespace greets {
+using namespace rates::greets;
 constexpr int kTruckWidth = 240;
 constexpr int kCentred = show::kScreenWidth / 2 - kTruckWidth / 2;
-constexpr float kDriveIn = 2.0f, kSecondDriveIn = 0.5f, kDriveFrames = 25.0f, kStreetSpeed = 12.8f;
 }  // namespace greets
 
-// End: the credits column rises from row kCreditsFrom by kCreditsRise rows
-// per unit of f, from the scene's first call on.
 namespace end {
-constexpr float kCreditsFrom = 480.0f, kCreditsRise = 1.4f;
+using namespace rates::end;
 }  // namespace end
 
 // The frame on which the field's d-th drop-out (0-based) is first shown.
