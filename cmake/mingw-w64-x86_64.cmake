@@ -7,7 +7,7 @@
 #
 # LINDORIA_MINGW_PREFIX is a tree of Windows libraries (include/, lib/,
 # lib/pkgconfig/, bin/ for the DLLs): either the one scripts/windows.sh
-# builds from Debian's source packages (its cache, printed by the script), or
+# builds from Debian's source packages (root/mingw64 in its cache), or
 # MSYS2's /mingw64 with the packages of SDL 1.2, SDL_mixer 1.2, libpng and
 # GTK+ 2 unpacked into it. pkg-config then reads only that tree's .pc files.
 # On Windows itself, in an MSYS2 MINGW64 shell, no toolchain file is needed
@@ -34,9 +34,9 @@ if(LINDORIA_MINGW_PREFIX)
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${LINDORIA_MINGW_PREFIX}/include)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${LINDORIA_MINGW_PREFIX}/include)
   set(ENV{PKG_CONFIG_LIBDIR} ${LINDORIA_MINGW_PREFIX}/lib/pkgconfig:${LINDORIA_MINGW_PREFIX}/share/pkgconfig)
-  # The .pc files of a tree built for this prefix (scripts/windows.sh) name
-  # the prefix itself. MSYS2's name their own (/mingw64): pkg-config then
-  # puts the directory above the prefix in front of every path it hands out.
+  # The .pc files of a tree built for this very folder name it. Those of
+  # MSYS2 and of scripts/windows.sh name /mingw64: pkg-config then puts the
+  # directory above the prefix in front of every path it hands out.
   file(GLOB _lindoria_pc ${LINDORIA_MINGW_PREFIX}/lib/pkgconfig/*.pc)
   set(_lindoria_pc_prefix "")
   if(_lindoria_pc)

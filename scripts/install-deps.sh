@@ -35,7 +35,7 @@ set_test=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev
   xvfb xauth xdotool x11-utils imagemagick pngcheck sox openbox
-  lintian desktop-file-utils debootstrap
+  lintian desktop-file-utils debootstrap procps
 )
 set_package=(dpkg-dev help2man)
 # stb_image is the browser build's PNG reader; its tests run natively too.
@@ -46,9 +46,10 @@ set_web=(emscripten chromium libstb-dev)
 # builds run), zlib built for Windows, ATK's headers for the ATK stand-in,
 # zip, and Wine to test the result, with Wine's own fonts (Tahoma, which the
 # zip's gtkrc names and Windows has; libwine recommends them, and recommends
-# are not installed here).
+# are not installed here). procps: ps, with which a stopped run finds the
+# processes it started.
 set_windows=(
-  g++-mingw-w64-x86-64 patch xz-utils meson ninja-build autoconf automake libtool gettext
+  g++-mingw-w64-x86-64 patch xz-utils meson ninja-build autoconf automake libtool gettext procps
   python3 libglib2.0-dev-bin libgdk-pixbuf2.0-bin gtk-update-icon-cache libz-mingw-w64-dev libatk1.0-dev
   zip unzip wine wine64 fonts-wine
 )

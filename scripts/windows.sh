@@ -10,9 +10,11 @@
 #    small fixes in scripts/windows/patches. The built libraries are kept in a
 #    cache outside the work tree, ~/.cache/lindoria/win64 (or
 #    $LINDORIA_WIN_CACHE/win64, its key in .key); the key covers
-#    scripts/windows/stack.sh (with the source versions), the patches, the
-#    ATK stand-in and the compilers' versions, so a second run reuses them
-#    and only builds the demo.
+#    scripts/windows/stack.sh (with the source versions) and cache.sh, the
+#    patches, the ATK stand-in and the compilers' versions, so a second run
+#    reuses them and only builds the demo. Runs on one cache take turns
+#    (a lock beside it); Ctrl-C or SIGTERM ends every make and compiler of
+#    the run, and a rerun goes on from the steps that had finished.
 # 3. Builds the pictures and the music natively (build/, target data) and
 #    demo-win32.exe with cmake/mingw-w64-x86_64.cmake against the cache.
 # 4. Puts the exe, every DLL it loads, the data, a readme and the licences
@@ -20,6 +22,10 @@
 # Each library's build output goes to build-win/logs/; only a line per step
 # is printed, and the end of the log when a step fails.
 set -euo pipefail
+# shellcheck source=windows/cache.sh
+. "$(dirname "$0")/windows/cache.sh"
+default_signals "$0" "$@"
+trap_signals
 cd "$(dirname "$0")/.."
 top=$PWD
 here=$top/scripts/windows
@@ -32,28 +38,6 @@ host=x86_64-w64-mingw32
 mkdir -p build-win/logs
 logs=$top/build-win/logs
 
-# --- Running a step quietly -------------------------------------------------
-
-# step NAME COMMAND...: runs the command with its output in logs/NAME.log and
-# prints one line when it ends; on failure the end of the log, and stops.
-step() {
-  local name=$1; shift
-  local log=$logs/$name.log start=$SECONDS
-  local status=0
-  # Not in a condition, so that the first failing command ends the step.
-  set +e
-  ( set -e; "$@" ) >"$log" 2>&1
-  status=$?
-  set -e
-  if [ $status -eq 0 ]; then
-    printf '  %-14s ok (%d s)\n' "$name" $((SECONDS - start))
-  else
-    printf '  %-14s FAILED (log: build-win/logs/%s.log)\n' "$name" "$name"
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-}
-
 # --- The cache ---------------------------------------------------------------
 
 compilers() {
@@ -63,27 +47,18 @@ compilers() {
 }
 key=$( {
   compilers
-  cat scripts/windows/stack.sh
+  cat scripts/windows/stack.sh scripts/windows/cache.sh
   find scripts/windows/patches scripts/windows/atk -type f | LC_ALL=C sort | xargs cat
 } | sha256sum | cut -c1-16)
-# One tree per machine: the paths of the built libraries are written into
-# their pkg-config and libtool files, so the tree stays where it is built,
-# and a new key builds it again in the same place.
+# One tree per cache, built again in the same place for a new key. What it
+# holds names none of its own paths (stack.sh): the tree can move.
 cache=${LINDORIA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lindoria}
-prefix=$cache/win64
+win=$cache/win64
 
 # shellcheck source=windows/stack.sh
 . "$here/stack.sh"
-
-if [ "$(cat "$prefix/.key" 2>/dev/null)" != "$key" ]; then
-  start=$SECONDS
-  # In a subshell: the libraries' compiler flags and pkg-config paths stay
-  # in there.
-  ( build_stack )
-  echo "Windows libraries built in $((SECONDS - start)) s"
-else
-  echo "Windows libraries: $prefix (cached, key $key)"
-fi
+ensure_libraries
+libs=$sysroot$prefix
 
 # --- The pictures and the music: the native build's data ---------------------
 
@@ -107,7 +82,7 @@ export SOURCE_DATE_EPOCH=$epoch
 
 demo_build() {
   cmake -S . -B build-win/demo -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DLINDORIA_MINGW_PREFIX="$prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DLINDORIA_MINGW_PREFIX="$libs" \
     -DLINDORIA_TESTS=OFF -DLINDORIA_BENCH=OFF -DLINDORIA_DATA=OFF
   # Every source again, so that a warning cannot hide in an older build.
   cmake --build build-win/demo --target clean
@@ -145,7 +120,7 @@ windows_dll() {
 # compiler's runtime, MinGW-w64's sysroot (zlib).
 find_dll() {
   local f
-  for f in "$prefix/bin/$1" "$("$host-g++" -print-file-name="$1")" "/usr/$host/lib/$1" "/usr/$host/bin/$1"; do
+  for f in "$libs/bin/$1" "$("$host-g++" -print-file-name="$1")" "/usr/$host/lib/$1" "/usr/$host/bin/$1"; do
     [ -f "$f" ] && { echo "$f"; return 0; }
   done
   return 1
@@ -188,7 +163,7 @@ sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/readme.txt" >"$stage/lindori
 # Licences: each library's, the runtime's, and what each was built from.
 licences() {
   local d=$stage/lindoria/licenses
-  cp -r "$prefix/licenses/." "$d/"
+  cp -r "$win/licenses/." "$d/"
   mkdir -p "$d/zlib" "$d/gcc-runtime" "$d/mingw-w64" "$d/atk"
   cp /usr/share/doc/libz-mingw-w64/copyright "$d/zlib/copyright"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$d/gcc-runtime/copyright"
@@ -202,7 +177,7 @@ licences() {
     echo "the changes listed after it. The same sources are available from any"
     echo "Debian mirror and from the Lindoria project on request."
     echo
-    sed 's/=/ /' "$prefix/sources.txt"
+    sed 's/=/ /' "$win/sources.txt"
     echo
     echo "Changes made for Windows:"
     local p

@@ -1,10 +1,18 @@
 # The Windows libraries of demo-win32.exe, cross-built with MinGW-w64 from
 # Debian's source packages. Sourced by scripts/windows.sh, which sets top,
-# here, host, jobs, logs, prefix and sources and the step function, and runs
-# build_stack when the cache holds no build for the key ($prefix/.key) of this
-# file, the patches, the ATK stand-in and the compilers.
-# Every library installs into $prefix; sources and build trees are in
-# $prefix.build, removed when all is built.
+# here, host, jobs, logs and win (the cache's tree) and sources
+# scripts/windows/cache.sh (steps, waves), and runs build_stack when the cache
+# holds no build for the key ($win/.key) of this file, the cache's machinery,
+# the patches, the ATK stand-in and the compilers.
+#
+# The libraries are configured for the fixed prefix /mingw64 and installed
+# under $win/root (as DESTDIR): what they hold of their prefix (GTK's and
+# gettext's folders, glib's locale folder) names no one's cache, and
+# -ffile-prefix-map does the same for the source paths the compiler writes.
+# Every step unpacks its source afresh and takes its time stamps
+# (SOURCE_DATE_EPOCH) from it, so the same sources give the same DLLs
+# wherever the cache is. Downloads and build trees are in $win.build,
+# removed when all is built.
 
 # The Debian source packages of the stack, name=version (bookworm).
 sources=(
@@ -76,17 +84,47 @@ ensure_debsrc() {
   fi
 }
 
-# fetch NAME=VERSION: the source package, unpacked with Debian's patches, in
-# the current directory. pixman's Debian diff is not always served: its
-# upstream tarball (fetched and checked against the .dsc by apt) is enough.
+prefix=/mingw64
+sysroot=$win/root
+work=$win.build
+
+# fetch NAME=VERSION: the source package's files (apt checks them against
+# the .dsc), in the current directory; unpack does the rest. pixman's Debian
+# diff is not always served: its upstream tarball is enough, and a file
+# NAME.upstream says so.
 fetch() {
   local pkg=${1%%=*} ver=${1#*=}
-  if ! apt-get source -q "$1"; then
-    local orig=(${pkg}_"${ver%-*}".orig.tar.*)
-    [ "$pkg" = pixman ] && [ -f "${orig[0]}" ] || return 1
-    echo "no Debian diff served for $1: building its upstream source"
-    tar xf "${orig[0]}"
+  if apt-get source -q --download-only "$1"; then
+    return 0
   fi
+  if [ "$pkg" != pixman ] || ! compgen -G "${pkg}_${ver%-*}.orig.tar.*" >/dev/null; then
+    return 1
+  fi
+  echo "no Debian diff served for $1: building its upstream source"
+  touch "$pkg.upstream"
+}
+
+# unpack NAME=VERSION: a fresh tree of the source, with Debian's patches, in
+# its folder, whatever an earlier run left there; then in that folder, with
+# SOURCE_DATE_EPOCH from the source (its Debian changelog, else its newest
+# file).
+unpack() {
+  local pkg=${1%%=*} ver=${1#*=} dir
+  dir=$(src_dir "$1")
+  rm -rf "$dir"
+  if [ -f "$work/$pkg.upstream" ]; then
+    mkdir "$dir"
+    tar xf "$work/${pkg}_${ver%-*}".orig.tar.* -C "$dir" --strip-components=1
+  else
+    dpkg-source -x "$work/${pkg}_${ver}.dsc" "$dir"
+  fi
+  cd "$dir"
+  if [ -f debian/changelog ]; then
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -STimestamp)
+  else
+    SOURCE_DATE_EPOCH=$(find . -type f -printf '%Ts\n' | sort -n | tail -n1)
+  fi
+  export SOURCE_DATE_EPOCH
 }
 
 # Debian's patches leave configure.ac and Makefile.am newer than the files
@@ -102,54 +140,45 @@ order_autotools_times() {
 }
 
 fetch_all() {
-  cd "$prefix.build"
+  cd "$work"
   local s
-  for s in "${sources[@]}"; do fetch "$s"; done
+  for s in "${sources[@]}"; do
+    fetch "$s"
+  done
 }
 
 apply_patch() {
-  # Applied once: a step that runs again finds it in place.
-  patch -p1 -R --dry-run -s -f <"$here/patches/$1" >/dev/null 2>&1 ||
-    patch -p1 --no-backup-if-mismatch <"$here/patches/$1"
+  patch -p1 --no-backup-if-mismatch <"$here/patches/$1"
 }
 
-# wave NAME:FUNCTION...: the steps side by side; stops when one failed.
-wave() {
-  local pids=() job failed=0 pid
-  for job in "$@"; do
-    stack_step "${job%%:*}" "${job#*:}" &
-    pids+=($!)
-  done
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  [ $failed -eq 0 ] || exit 1
-}
-
-# stack_step NAME FUNCTION: a step that a rerun after a failure skips once done.
-stack_step() {
-  [ -f "$prefix.build/.done-$1" ] && return 0
-  step "$@"
-  touch "$prefix.build/.done-$1"
-}
-
-# The libraries' builds find each other in $prefix, and nothing of the build
-# machine. Set by build_stack only, which windows.sh runs in a subshell: the
-# native build of the pictures and the music must not see them.
+# The libraries' builds find each other under $sysroot, and nothing of the
+# build machine. Set by build_stack only, which windows.sh runs in a
+# subshell: the native build of the pictures and the music must not see them.
+mapped_flags="-ffile-prefix-map=$sysroot/=/ -ffile-prefix-map=$work/=/build/"
 stack_environment() {
-  export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
+  export PKG_CONFIG_LIBDIR=$sysroot$prefix/lib/pkgconfig:$sysroot$prefix/share/pkgconfig
   export PKG_CONFIG_PATH=
-  unset PKG_CONFIG_SYSROOT_DIR
-  export CPPFLAGS="-I$prefix/include"
-  export LDFLAGS="-L$prefix/lib"
-  export CFLAGS="-O2"
-  export CXXFLAGS="-O2"
+  export PKG_CONFIG_SYSROOT_DIR=$sysroot
+  export CPPFLAGS="-I$sysroot$prefix/include"
+  export LDFLAGS="-L$sysroot$prefix/lib"
+  export CFLAGS="-O2 $mapped_flags"
+  export CXXFLAGS="-O2 $mapped_flags"
 }
 
 configure() {
   ./configure --host=$host --prefix="$prefix" --disable-static "$@"
 }
 
+# make_install [MAKE ARGUMENTS...]: make install into $sysroot. libtool's
+# .la files name the prefix without $sysroot, so a later libtool link would
+# look for them in /mingw64: they go (pkg-config finds the libraries).
+make_install() {
+  make "$@" DESTDIR="$sysroot"
+  find "$sysroot$prefix/lib" -maxdepth 1 -name '*.la' -delete
+}
+
 # A meson cross file for the compilers and the prefix.
-crossfile=$prefix.build/cross.ini
+crossfile=$work/cross.ini
 write_crossfile() {
   cat >"$crossfile" <<EOF
 [binaries]
@@ -161,14 +190,15 @@ windres = '$host-windres'
 pkgconfig = 'pkg-config'
 
 [properties]
-pkg_config_libdir = ['$prefix/lib/pkgconfig', '$prefix/share/pkgconfig']
+sys_root = '$sysroot'
+pkg_config_libdir = ['$sysroot$prefix/lib/pkgconfig', '$sysroot$prefix/share/pkgconfig']
 needs_exe_wrapper = true
 
 [built-in options]
-c_args = ['-I$prefix/include']
-cpp_args = ['-I$prefix/include']
-c_link_args = ['-L$prefix/lib']
-cpp_link_args = ['-L$prefix/lib']
+c_args = ['-I$sysroot$prefix/include', '-ffile-prefix-map=$sysroot/=/', '-ffile-prefix-map=$work/=/build/']
+cpp_args = ['-I$sysroot$prefix/include', '-ffile-prefix-map=$sysroot/=/', '-ffile-prefix-map=$work/=/build/']
+c_link_args = ['-L$sysroot$prefix/lib']
+cpp_link_args = ['-L$sysroot$prefix/lib']
 
 [host_machine]
 system = 'windows'
@@ -179,97 +209,104 @@ EOF
 }
 
 meson_build() {
-  rm -rf _build
   meson setup _build --cross-file "$crossfile" --prefix "$prefix" --buildtype release \
     --default-library shared --wrap-mode nodownload "$@"
   ninja -C _build -j"$jobs"
-  ninja -C _build install
+  DESTDIR="$sysroot" ninja -C _build install
 }
 
 src_dir() {
   local pkg=${1%%=*} ver=${1#*=}
   ver=${ver%-*}; ver=${ver#*:}
-  echo "$prefix.build/${pkg}-${ver}"
+  echo "$work/${pkg}-${ver}"
 }
 
 # --- The libraries, in the order they need each other ------------------------
+# Each builds in a fresh tree (unpack), one command per line: a step's shell
+# stops at the first that fails (see step in cache.sh).
 
 build_libffi() {
-  cd "$(src_dir libffi=3.4.4-1)"
+  unpack libffi=3.4.4-1
   configure --disable-docs
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make_install install
 }
 
 build_libpng() {
-  cd "$(src_dir libpng1.6=1.6.39-2+deb12u5)"
+  unpack libpng1.6=1.6.39-2+deb12u5
   order_autotools_times
   configure
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make_install install
 }
 
 build_pcre2() {
-  cd "$(src_dir pcre2=10.42-1)"
+  unpack pcre2=10.42-1
   order_autotools_times
   configure
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make_install install
 }
 
 build_sdl() {
-  cd "$(src_dir libsdl1.2=1.2.15+dfsg2-8)"
+  unpack libsdl1.2=1.2.15+dfsg2-8
   configure --disable-nasm
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make_install install
 }
 
 build_mikmod() {
-  cd "$(src_dir libmikmod=3.3.11.1-7)"
+  unpack libmikmod=3.3.11.1-7
   order_autotools_times
   configure --disable-doc --disable-dl --enable-win --enable-ds
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make_install install
 }
 
 # SDL_mixer plays the demo's module through libmikmod, linked in; nothing
 # else. Its sample players do not link here (sdl-config leaves out SDLmain),
-# so only the library is built.
+# so only the library is built. sdl-config and libmikmod-config name
+# /mingw64: both are told where the tree is.
 build_mixer() {
-  cd "$(src_dir sdl-mixer1.2=1.2.12-17)"
-  # configure asks libmikmod-config, which the libmikmod step installed.
-  export PATH="$prefix/bin:$PATH"
-  configure --with-sdl-prefix="$prefix" --enable-music-mod --disable-music-mod-shared \
+  unpack sdl-mixer1.2=1.2.12-17
+  configure --with-sdl-prefix="$sysroot$prefix" --enable-music-mod --disable-music-mod-shared \
     --disable-music-mod-modplug --disable-music-midi --disable-music-ogg --disable-music-flac \
-    --disable-music-mp3 --disable-music-cmd
+    --disable-music-mp3 --disable-music-cmd \
+    LIBMIKMOD_CONFIG="$sysroot$prefix/bin/libmikmod-config --prefix=$sysroot$prefix"
   # windres writes build/version.o into a folder that only the libtool rules
   # make: at a high -j it can run before them.
   mkdir -p build
   make -j"$jobs" build/libSDL_mixer.la
-  make install-hdrs install-lib
+  make_install install-hdrs install-lib
 }
 
 # libintl only: gettext's runtime, without iconv (glib brings its own).
 build_libintl() {
-  cd "$(src_dir gettext=0.21-12)"
+  unpack gettext=0.21-12
   order_autotools_times
   cd gettext-runtime
   configure --disable-java --disable-csharp --disable-libasprintf --disable-openmp am_cv_func_iconv=no
-  make -C intl -j"$jobs" && make -C intl install
+  make -C intl -j"$jobs"
+  make_install -C intl install
 }
 
 build_glib() {
-  cd "$(src_dir glib2.0=2.74.6-2+deb12u9)"
+  unpack glib2.0=2.74.6-2+deb12u9
   meson_build -Dtests=false -Dman=false -Dgtk_doc=false -Dnls=enabled -Dinstalled_tests=false
 }
 
 build_pixman() {
-  cd "$(src_dir pixman=0.42.2-1)"
+  unpack pixman=0.42.2-1
   meson_build -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled
 }
 
 build_fribidi() {
-  cd "$(src_dir fribidi=1.0.8-2.1)"
+  unpack fribidi=1.0.8-2.1
   meson_build -Ddocs=false
 }
 
 build_harfbuzz() {
-  cd "$(src_dir harfbuzz=6.0.0+dfsg-3)"
+  unpack harfbuzz=6.0.0+dfsg-3
   meson_build -Dglib=enabled -Dgobject=disabled -Dcairo=disabled -Dchafa=disabled -Dicu=disabled \
     -Dfreetype=disabled -Dgdi=enabled -Dtests=disabled -Dintrospection=disabled -Ddocs=disabled
 }
@@ -277,23 +314,24 @@ build_harfbuzz() {
 # The win32 surface and fonts, PNG, and PDF (GTK's configure wants
 # cairo-pdf.h); only the library (src/).
 build_cairo() {
-  cd "$(src_dir cairo=1.16.0-7)"
+  unpack cairo=1.16.0-7
   apply_patch cairo-no-fortify.patch
   order_autotools_times
   configure --enable-win32 --enable-win32-font --enable-png --enable-pdf --disable-ft --disable-fc \
     --disable-xlib --disable-xcb --disable-ps --disable-svg --disable-script --disable-interpreter \
     --disable-trace --disable-gobject --disable-gtk-doc --disable-valgrind
-  make -C src -j"$jobs" && make -C src install
+  make -C src -j"$jobs"
+  make_install -C src install
 }
 
 build_pango() {
-  cd "$(src_dir pango1.0=1.50.12+ds-1)"
+  unpack pango1.0=1.50.12+ds-1
   meson_build -Dfontconfig=disabled -Dfreetype=disabled -Dxft=disabled -Dlibthai=disabled \
     -Dcairo=enabled -Dintrospection=disabled -Dgtk_doc=false -Dinstall-tests=false
 }
 
 build_gdkpixbuf() {
-  cd "$(src_dir gdk-pixbuf=2.42.10+dfsg-1+deb12u4)"
+  unpack gdk-pixbuf=2.42.10+dfsg-1+deb12u4
   meson_build -Dbuiltin_loaders=png -Dpng=enabled -Djpeg=disabled -Dtiff=disabled \
     -Dgio_sniffing=false -Dintrospection=disabled -Dman=false -Dgtk_doc=false -Dinstalled_tests=false \
     -Dtests=false
@@ -301,25 +339,32 @@ build_gdkpixbuf() {
 
 # ATK: our stand-in (scripts/windows/atk), against Debian's ATK headers.
 build_atk() {
-  local ver
-  ver=$(dpkg-query -W -f='${Version}' libatk1.0-dev); ver=${ver%-*}
-  mkdir -p "$prefix.build/atk" && cd "$prefix.build/atk"
+  local ver cflags libs lib=$sysroot$prefix
+  ver=$(dpkg-query -W -f='${Version}' libatk1.0-dev)
+  ver=${ver%-*}
+  rm -rf "$work/atk"
+  mkdir -p "$work/atk/include"
+  cd "$work/atk"
   # Only the ATK headers of /usr/include, and the cross glib's.
-  mkdir -p include && ln -sfn /usr/include/atk-1.0 include/atk-1.0
-  "$host-gcc" -O2 -Wall -Werror -shared -o libatk-1.0-0.dll "$here/atk/atk.c" \
-    -Iinclude/atk-1.0 $(pkg-config --cflags gobject-2.0) $(pkg-config --libs gobject-2.0) \
-    -Wl,--out-implib,libatk-1.0.dll.a
-  install -D -m644 libatk-1.0.dll.a "$prefix/lib/libatk-1.0.dll.a"
-  install -D -m755 libatk-1.0-0.dll "$prefix/bin/libatk-1.0-0.dll"
-  mkdir -p "$prefix/include"
-  cp -rL /usr/include/atk-1.0 "$prefix/include/"
-  sed -e "s|@prefix@|$prefix|" -e "s|@version@|$ver|" "$here/atk/atk.pc.in" >"$prefix/lib/pkgconfig/atk.pc"
+  ln -s /usr/include/atk-1.0 include/atk-1.0
+  cflags=$(pkg-config --cflags gobject-2.0)
+  libs=$(pkg-config --libs gobject-2.0)
+  # No time in its header: its source is this project's, not a package's.
+  # shellcheck disable=SC2086
+  "$host-gcc" -O2 $mapped_flags -Wall -Werror -shared -o libatk-1.0-0.dll "$here/atk/atk.c" \
+    -Iinclude/atk-1.0 $cflags $libs -Wl,--out-implib,libatk-1.0.dll.a -Wl,--no-insert-timestamp
+  install -D -m644 libatk-1.0.dll.a "$lib/lib/libatk-1.0.dll.a"
+  install -D -m755 libatk-1.0-0.dll "$lib/bin/libatk-1.0-0.dll"
+  mkdir -p "$lib/include"
+  cp -rL /usr/include/atk-1.0 "$lib/include/"
+  sed -e "s|@prefix@|$prefix|" -e "s|@version@|$ver|" "$here/atk/atk.pc.in" >"$lib/lib/pkgconfig/atk.pc"
 }
 
 # The win32 target; the libraries (gdk, gtk) only, with the native tools for
 # what the build makes from pictures.
 build_gtk() {
-  cd "$(src_dir gtk+2.0=2.24.33-2+deb12u1)"
+  local pc=$sysroot$prefix/lib/pkgconfig
+  unpack gtk+2.0=2.24.33-2+deb12u1
   apply_patch gtk-filesel-no-symlink.patch
   order_autotools_times
   configure --with-gdktarget=win32 --disable-cups --disable-papi --disable-introspection \
@@ -327,31 +372,35 @@ build_gtk() {
     GTK_UPDATE_ICON_CACHE=/usr/bin/gtk-update-icon-cache GDK_PIXBUF_CSOURCE=/usr/bin/gdk-pixbuf-csource \
     GLIB_GENMARSHAL=/usr/bin/glib-genmarshal GLIB_MKENUMS=/usr/bin/glib-mkenums \
     GLIB_COMPILE_RESOURCES=/usr/bin/glib-compile-resources
-  make -C gdk -j"$jobs" && make -C gdk install
+  make -C gdk -j"$jobs"
+  make_install -C gdk install
   # gtk/tests needs more of ATK than the stand-in has.
-  make -C gtk -j"$jobs" SUBDIRS=theme-bits && make -C gtk install SUBDIRS=theme-bits
-  make install-pkgconfigDATA
-  [ -f "$prefix/lib/pkgconfig/gtk+-2.0.pc" ] ||
-    cp "$prefix/lib/pkgconfig/gtk+-win32-2.0.pc" "$prefix/lib/pkgconfig/gtk+-2.0.pc"
-  [ -f "$prefix/lib/pkgconfig/gdk-2.0.pc" ] ||
-    cp "$prefix/lib/pkgconfig/gdk-win32-2.0.pc" "$prefix/lib/pkgconfig/gdk-2.0.pc"
+  make -C gtk -j"$jobs" SUBDIRS=theme-bits
+  make_install -C gtk install SUBDIRS=theme-bits
+  make_install install-pkgconfigDATA
+  cp "$pc/gtk+-win32-2.0.pc" "$pc/gtk+-2.0.pc"
+  cp "$pc/gdk-win32-2.0.pc" "$pc/gdk-2.0.pc"
 }
 
 build_stack() {
-  echo "Building the Windows libraries into $prefix"
+  echo "Building the Windows libraries into $win"
   # A build of this key that stopped half-way goes on from the first step
-  # that did not finish ($prefix.build/.done-NAME); anything else starts
-  # from nothing.
-  if [ "$(cat "$prefix.build/.key" 2>/dev/null)" != "$key" ]; then
-    rm -rf "$prefix" "$prefix.build"
+  # that did not finish ($work/.done-NAME); anything else starts from
+  # nothing.
+  if [ "$(cat "$work/.key" 2>/dev/null || true)" != "$key" ]; then
+    rm -rf "$win" "$work"
   fi
-  mkdir -p "$prefix/lib/pkgconfig" "$prefix.build"
-  echo "$key" >"$prefix.build/.key"
+  rm -f "$win/.key"
+  mkdir -p "$sysroot$prefix/lib/pkgconfig" "$work"
+  echo "$key" >"$work/.key"
   stack_environment
   write_crossfile
   ensure_debsrc
-  # zlib is Debian's own Windows build: its .pc file joins the others.
-  cp "/usr/$host/lib/pkgconfig/zlib.pc" "$prefix/lib/pkgconfig/"
+  # zlib is Debian's own Windows build: its .pc file joins the others, and
+  # its folders appear where pkg-config puts them, under $sysroot.
+  cp "/usr/$host/lib/pkgconfig/zlib.pc" "$sysroot$prefix/lib/pkgconfig/"
+  mkdir -p "$sysroot/usr"
+  ln -sfn "/usr/$host" "$sysroot/usr/$host"
   stack_step sources fetch_all
   # In waves: the libraries of a wave need only those of the waves before
   # it, and build side by side (their configure scripts are serial).
@@ -362,11 +411,11 @@ build_stack() {
   wave pango:build_pango
   wave gtk:build_gtk
   # What the licences file names: every source package and its version.
-  printf '%s\n' "${sources[@]}" >"$prefix/sources.txt"
+  printf '%s\n' "${sources[@]}" >"$win/sources.txt"
   # The licence texts of the sources, for the zip.
   collect_licences
-  rm -rf "$prefix.build"
-  echo "$key" >"$prefix/.key"
+  rm -rf "$work"
+  echo "$key" >"$win/.key"
 }
 
 # Each source package's debian/copyright (licences and holders) and its
@@ -375,10 +424,10 @@ collect_licences() {
   local s pkg dir
   for s in "${sources[@]}"; do
     pkg=${s%%=*}; dir=$(src_dir "$s")
-    mkdir -p "$prefix/licenses/$pkg"
-    if [ -f "$dir/debian/copyright" ]; then cp "$dir/debian/copyright" "$prefix/licenses/$pkg/copyright"; fi
+    mkdir -p "$win/licenses/$pkg"
+    if [ -f "$dir/debian/copyright" ]; then cp "$dir/debian/copyright" "$win/licenses/$pkg/copyright"; fi
     find "$dir" -maxdepth 1 -type f \( -iname 'COPYING*' -o -iname 'LICENSE*' -o -iname 'LICENCE*' \) \
-      -exec cp {} "$prefix/licenses/$pkg/" \;
+      -exec cp {} "$win/licenses/$pkg/" \;
   done
 }
 
