@@ -4,15 +4,12 @@
 # (8000 unless PORT is set) until interrupted. build-web/site is the folder
 # to put on any static web host. Installs only the demo and web sets of
 # scripts/install-deps.sh: a new native build directory is configured for the
-# demo and its data alone (no tests, benchmarks, capture tool or music
-# analysis); one that exists keeps its options.
+# demo and its data alone (the CMake preset "demo": no tests, benchmarks,
+# capture tool or music analysis); one that exists keeps its options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh demo web
-options=()
-[ -f build/CMakeCache.txt ] || options=(-DLINDORIA_TESTS=OFF -DLINDORIA_BENCH=OFF -DLINDORIA_CAPTURE=OFF
-                                        -DLINDORIA_MUSIC_ANALYSIS=OFF)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
+if [ -f build/CMakeCache.txt ]; then cmake -S . -B build >/dev/null; else cmake --preset demo >/dev/null; fi
 cmake --build build -j"$(nproc)" --target data
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)" --target lindoria-web lindoria-web_page

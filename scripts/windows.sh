@@ -62,11 +62,11 @@ libs=$sysroot$prefix
 
 # --- The pictures and the music: the native build's data ---------------------
 
-# build/ is the native build; a new one is configured for the demo alone, as
-# scripts/demo.sh does, and an existing one keeps its options.
+# build/ is the native build; a new one is configured for the demo alone (the
+# CMake preset "demo", as scripts/demo.sh does), and an existing one keeps its
+# options.
 native_data() {
-  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLINDORIA_TESTS=OFF \
-    -DLINDORIA_BENCH=OFF -DLINDORIA_CAPTURE=OFF -DLINDORIA_MUSIC_ANALYSIS=OFF
+  [ -f build/CMakeCache.txt ] || cmake --preset demo
   cmake --build build -j"$jobs" --target data
 }
 step data native_data
