@@ -3,10 +3,10 @@
 // machine where absolute times do not. Run with repetitions and read the
 // medians: bench/pictures/ratios.py prints the table.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/demo.h"
+#include "pngfile.h"
 #include "tio/blitkernels.h"
 #include "tio/fade.h"
 #include "tio/texture.h"
@@ -209,27 +210,22 @@ BENCHMARK(BM_FadeProof);
 
 void writeNoise(const std::string& path, int w, int h, unsigned seed)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
     std::mt19937 random(seed);
-    std::vector<png_byte> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
+    std::vector<uint8_t> row(size_t(w) * 3);
+    const pngfile::RgbRows rows = [&](int y) {
         // Smooth gradients with a little noise, which compress as drawings do.
         for (int x = 0; x < w; ++x) {
-            row[3 * x] = png_byte(x + seed);
-            row[3 * x + 1] = png_byte(y * 2);
-            row[3 * x + 2] = png_byte((x ^ y) + (random() & 7));
+            row[3 * x] = uint8_t(x + seed);
+            row[3 * x + 1] = uint8_t(y * 2);
+            row[3 * x + 2] = uint8_t((x ^ y) + (random() & 7));
         }
-        png_write_row(png, row.data());
+        return row.data();
+    };
+    std::string why;
+    if (!pngfile::writeRgb(path, w, h, pngfile::kDefault, rows, &why)) {
+        std::fprintf(stderr, "pictures_bench: cannot write %s: %s\n", path.c_str(), why.c_str());
+        std::exit(1);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
 }
 
 // The generated data set when it has been built, else 40 pictures of our own.

@@ -1,6 +1,6 @@
 // Writes a 32-bit surface of the program's layout (0x00RRGGBB) as an 8-bit RGB
-// PNG file. The file holds nothing but the pixels (no time or text chunks), so
-// the same frame always gives the same bytes.
+// PNG file through pngfile (tools/pngfile) at its fast level: the same frame
+// always gives the same bytes.
 #pragma once
 
 #include <SDL/SDL.h>

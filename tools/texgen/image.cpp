@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pngfile.h"
+
 namespace texgen {
 
 void fail(const std::string& message)
@@ -92,23 +94,11 @@ Image keyImage(cairo_surface_t* surface)
 
 void writePng(const Image& image, const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) fail("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) fail("libpng could not start for " + path);
-    if (setjmp(png_jmpbuf(png))) fail("libpng failed writing " + path);
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
     const size_t rowBytes = size_t(image.width()) * 3;
-    for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(image.bytes().data() + rowBytes * y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) fail("cannot finish " + path);
+    const pngfile::RgbRows rows = [&](int y) { return image.bytes().data() + rowBytes * y; };
+    std::string why;
+    if (!pngfile::writeRgb(path, image.width(), image.height(), pngfile::kSmallest, rows, &why))
+        fail("cannot write " + path + ": " + why);
 }
 
 Image readPng(const std::string& path)

@@ -53,8 +53,8 @@ private:
 // an opaque pixel that would be exactly magenta becomes kNearMagenta.
 Image keyImage(cairo_surface_t* surface);
 
-// Writes an 8-bit RGB PNG (colour type 2, no ancillary chunks, fixed
-// compression) so that equal pictures give equal files. Fatal on failure.
+// Writes an 8-bit RGB PNG through pngfile (tools/pngfile) at its smallest
+// level, so that equal pictures give equal files. Fatal on failure.
 void writePng(const Image& image, const std::string& path);
 
 // Reads an 8-bit RGB PNG written by writePng (used by the contact sheet).

@@ -2,7 +2,6 @@
 // files into a textures directory, plus an optional contact sheet.
 //
 //   texgen <textures-dir> [--sheet <file.png>] [--small-sheet <file.png>]
-//                [--mockups <dir>]
 //
 // The output depends on nothing but this source and the library and font
 // versions: no clock, no unseeded randomness.
@@ -10,12 +9,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "contactsheet.h"
-#include "mockups.h"
 #include "lettering.h"
 #include "pictures.h"
 
@@ -41,11 +38,10 @@ void makeDir(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string out, sheet, smallSheet, mockups;
+    std::string out, sheet, smallSheet;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--sheet") && i + 1 < argc) sheet = argv[++i];
         else if (!std::strcmp(argv[i], "--small-sheet") && i + 1 < argc) smallSheet = argv[++i];
-        else if (!std::strcmp(argv[i], "--mockups") && i + 1 < argc) mockups = argv[++i];
         else if (argv[i][0] != '-' && out.empty()) out = argv[i];
         else fail(std::string("unknown argument ") + argv[i] + "\nusage: texgen <textures-dir> [--sheet file.png] [--small-sheet file.png]");
     }
@@ -54,20 +50,14 @@ int main(int argc, char** argv)
     checkFonts();
     makeDir(out);
     std::vector<SheetEntry> entries;
-    std::map<std::string, Image> byKey;
     for (const Picture& p : allPictures()) {
         const std::string dir = p.dir.empty() ? out : out + "/" + p.dir;
         makeDir(dir);
         Image image = p.paint();
         writePng(image, dir + "/" + p.key + ".png");
-        if (!mockups.empty()) byKey[p.key] = image;
         if (!sheet.empty() || !smallSheet.empty()) entries.push_back({p.key, std::move(image)});
     }
     if (!sheet.empty()) writePng(contactSheet(entries, 1320), sheet);
     if (!smallSheet.empty()) writePng(contactSheet(entries, 1320, 0.5), smallSheet);
-    if (!mockups.empty()) {
-        makeDir(mockups);
-        writeMockups(byKey, mockups);
-    }
     return 0;
 }
