@@ -62,15 +62,17 @@ foreach(command ${commands})
 endforeach()
 
 file(RELATIVE_PATH data_link /prefix/${LINDORIA_INSTALL_PROGRAMS}/.. /prefix/${LINDORIA_INSTALL_DATA})
-file(REMOVE ${packaging_out}/data)
-file(CREATE_LINK ${data_link} ${packaging_out}/data SYMBOLIC)
+file(REMOVE ${packaging_out}/${LINDORIA_DATA_NAME})
+file(CREATE_LINK ${data_link} ${packaging_out}/${LINDORIA_DATA_NAME} SYMBOLIC)
 
-# Manual pages from --help and --version, with the sections of packaging/*.h2m.
+# Manual pages from --help and --version, with the sections of packaging/*.h2m
+# (demo.h2m names the data directory's files of cmake/data.cmake).
+configure_file(${packaging_src}/demo.h2m.in ${packaging_out}/demo.h2m @ONLY)
 set(man_lindoria 6 "play tr-003: Lindoria, a real-time demo, after a dialog of options")
 set(man_lindoria-direct 6 "play tr-003: Lindoria, a real-time demo, full screen at once")
 set(man_lindoria-capture 1 "render tr-003: Lindoria to a video, frames or a contact sheet")
-set(h2m_lindoria ${packaging_src}/demo.h2m ${packaging_src}/lindoria.h2m)
-set(h2m_lindoria-direct ${packaging_src}/demo.h2m ${packaging_src}/lindoria-direct.h2m)
+set(h2m_lindoria ${packaging_out}/demo.h2m ${packaging_src}/lindoria.h2m)
+set(h2m_lindoria-direct ${packaging_out}/demo.h2m ${packaging_src}/lindoria-direct.h2m)
 set(h2m_lindoria-capture ${packaging_src}/lindoria-capture.h2m)
 set(runs_lindoria-capture demo-capture)  # its --help is demo-capture's
 set(manpages)
@@ -124,17 +126,16 @@ set_property(TARGET demo demo-direct demo-capture APPEND PROPERTY LINK_OPTIONS -
 add_custom_target(packaging_files ALL DEPENDS ${manpages} ${icons} ${packaging_out}/doc/changelog.gz)
 
 # What goes where. demo and demo-direct are installed beside their targets
-# (src/main); demo-capture and the data are installed here, from the lists the
-# generators keep.
+# (src/main); demo-capture and the data are installed here, from the lists of
+# cmake/data.cmake.
 install(TARGETS demo-capture DESTINATION ${LINDORIA_INSTALL_PROGRAMS} COMPONENT lindoria)
-install(FILES ${packaging_out}/data DESTINATION ${LINDORIA_INSTALL_PROGRAMS}/.. COMPONENT lindoria)
-include(${CMAKE_SOURCE_DIR}/tools/texgen/pictures.cmake)
+install(FILES ${packaging_out}/${LINDORIA_DATA_NAME} DESTINATION ${LINDORIA_INSTALL_PROGRAMS}/.. COMPONENT lindoria)
 foreach(picture ${LINDORIA_PICTURES})
-  get_filename_component(dir textures/${picture} DIRECTORY)
-  install(FILES ${LINDORIA_DATA_DIR}/textures/${picture}.png DESTINATION ${LINDORIA_INSTALL_DATA}/${dir}
+  get_filename_component(dir ${LINDORIA_PICTURE_ROOT}/${picture} DIRECTORY)
+  install(FILES ${LINDORIA_DATA_DIR}/${LINDORIA_PICTURE_ROOT}/${picture}.png DESTINATION ${LINDORIA_INSTALL_DATA}/${dir}
           COMPONENT lindoria)
 endforeach()
-install(FILES ${LINDORIA_DATA_DIR}/tr-003.xm DESTINATION ${LINDORIA_INSTALL_DATA} COMPONENT lindoria)
+install(FILES ${LINDORIA_DATA_DIR}/${LINDORIA_MUSIC} DESTINATION ${LINDORIA_INSTALL_DATA} COMPONENT lindoria)
 install(PROGRAMS ${packaging_out}/bin/lindoria ${packaging_out}/bin/lindoria-direct
                  ${packaging_out}/bin/lindoria-capture DESTINATION bin COMPONENT lindoria)
 install(FILES ${packaging_src}/lindoria.desktop DESTINATION share/applications COMPONENT lindoria)

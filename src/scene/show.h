@@ -1,6 +1,7 @@
 // The show's facts, written once: the screen, the scenes (their order,
-// names, lengths and music) and where they begin, the data directory with its picture directories and music
-// module, and every picture key. The scenes, the demo's start-up
+// names, lengths and music) and where they begin, the data directory with
+// its picture directories and music module (scene/showdata.h, made of
+// cmake/data.cmake), and every picture key. The scenes, the demo's start-up
 // (main/demo.h), the picture and music generators (tools/texgen,
 // tools/xmgen), the capture tool and the tests read them from here; the
 // music's timeline is checked against the scene boundaries at compile time.
@@ -10,6 +11,9 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+
+#include "scene/showdata.h"
 
 namespace show {
 
@@ -74,16 +78,6 @@ constexpr long startOf(const char* name)
                                              : throw "no scene of that name in show::kScenes";
 }
 
-// The data directory of the programs, relative to their working directory,
-// and the files in it (relative to it).
-constexpr const char* kDataDir = "../data";
-constexpr const char* kMusic = "tr-003.xm";
-// The picture directories in load order. The first holds the loading picture
-// and is read before the screen opens; the others lie inside it.
-constexpr std::array<const char*, 5> kPictureDirectories = {
-    "textures", "textures/flowers", "textures/dancers", "textures/greets", "textures/other"};
-enum Directory { kTop, kFlowers, kDancers, kGreets, kOther };
-
 // The picture keys (file names without ".png") the start-up and the scenes
 // ask for.
 constexpr const char* kLoading = "loading";
@@ -127,29 +121,41 @@ constexpr const char* kTruck2 = "tr-mobile-2";
 constexpr const char* kIntroScreen = "introscreen";
 constexpr const char* kGreetScreen = "greetscreen";
 
-// Every picture file of the data directory: its directory and its key.
-struct PictureFile {
-    Directory directory;
-    const char* key;
-};
-constexpr std::array<PictureFile, 52> kPictureFiles = {{
-    {kTop, kLoading},
-    {kFlowers, kFlowerKeys[0]}, {kFlowers, kFlowerKeys[1]}, {kFlowers, kFlowerKeys[2]},
-    {kFlowers, kFlowerKeys[3]}, {kFlowers, kFlowerKeys[4]}, {kFlowers, kFlowerKeys[5]},
-    {kFlowers, kFlowerKeys[6]}, {kFlowers, kFlowerKeys[7]}, {kFlowers, kFlowerKeys[8]},
-    {kDancers, kBoyKeys[0]}, {kDancers, kBoyKeys[1]}, {kDancers, kBoyKeys[2]}, {kDancers, kBoyKeys[3]},
-    {kDancers, kBoyKeys[4]},
-    {kDancers, kGirlKeys[0]}, {kDancers, kGirlKeys[1]}, {kDancers, kGirlKeys[2]}, {kDancers, kGirlKeys[3]},
-    {kDancers, kFestpole},
-    {kGreets, kBannerKeys[0][0]}, {kGreets, kBannerKeys[0][1]}, {kGreets, kBannerKeys[1][0]},
-    {kGreets, kBannerKeys[1][1]}, {kGreets, kBannerKeys[2][0]}, {kGreets, kBannerKeys[2][1]},
-    {kGreets, kBannerKeys[3][0]}, {kGreets, kBannerKeys[3][1]}, {kGreets, kBannerKeys[4][0]},
-    {kGreets, kBannerKeys[4][1]}, {kGreets, kBannerKeys[5][0]}, {kGreets, kBannerKeys[5][1]},
-    {kOther, kFont}, {kOther, kLogo}, {kOther, kTitle}, {kOther, kSeparator},
-    {kOther, kCubeBackground}, {kOther, kMidsky}, {kOther, kStreetSky}, {kOther, kEndDance},
-    {kOther, kHouses1}, {kOther, kHouses1Right}, {kOther, kHouseRow0}, {kOther, kHouseRow1},
-    {kOther, kHouses3}, {kOther, kHouses4}, {kOther, kSidewalk1}, {kOther, kSidewalk2},
-    {kOther, kRoad}, {kOther, kRoadCrossing}, {kOther, kTruck1}, {kOther, kTruck2},
-}};
+// Every key above is a picture file (scene/showdata.h's kPictureFiles) in the
+// directory the start-up reads it from. The other way round, a file without a
+// key has no painter in texgen, which stops the build naming it.
+constexpr bool sameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+constexpr bool arePictureFiles(Directory directory, const char* key)
+{
+    for (const PictureFile& file : kPictureFiles)
+        if (file.directory == directory && sameText(file.key, key)) return true;
+    return false;
+}
+// Keys: an array of keys, or of arrays of keys.
+template <typename Keys>
+constexpr bool arePictureFiles(Directory directory, const Keys& keys)
+{
+    for (const auto& key : keys)
+        if (!arePictureFiles(directory, key)) return false;
+    return true;
+}
+constexpr bool arePictureFiles(Directory directory, std::initializer_list<const char*> keys)
+{
+    return arePictureFiles<std::initializer_list<const char*>>(directory, keys);
+}
+static_assert(arePictureFiles(kTop, kLoading), "the loading picture is not in the top picture directory (cmake/data.cmake)");
+static_assert(arePictureFiles(kFlowers, kFlowerKeys), "a flower is not in the flowers directory (cmake/data.cmake)");
+static_assert(arePictureFiles(kDancers, kBoyKeys) && arePictureFiles(kDancers, kGirlKeys) &&
+                  arePictureFiles(kDancers, kFestpole),
+              "a dancer or the pole is not in the dancers directory (cmake/data.cmake)");
+static_assert(arePictureFiles(kGreets, kBannerKeys), "a banner is not in the greets directory (cmake/data.cmake)");
+static_assert(arePictureFiles(kOther, {kFont, kLogo, kTitle, kSeparator, kCubeBackground, kMidsky, kStreetSky,
+                                       kEndDance, kHouses1, kHouses1Right, kHouseRow0, kHouseRow1, kHouses3, kHouses4,
+                                       kSidewalk1, kSidewalk2, kRoad, kRoadCrossing, kTruck1, kTruck2}),
+              "a picture of the scenes is not in the other directory (cmake/data.cmake)");
 
 }  // namespace show

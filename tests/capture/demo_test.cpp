@@ -236,7 +236,7 @@ TEST(DemoCapture, VideoLastsAsLongAsTheDemoAndCarriesItsMusicFromTheFirstFrame)
     std::vector<int16_t> reference;
     std::string why;
     const long sampleFrames = direct.frames * capture::kAudioRate / kFps;
-    ASSERT_TRUE(capture::renderModule(dataDir() + "/tr-003.xm", sampleFrames, &reference, &why)) << why;
+    ASSERT_TRUE(capture::renderModule(dataDir() + "/" + show::kMusic, sampleFrames, &reference, &why)) << why;
     ASSERT_GE(decoded.size(), reference.size() - 4096);
     const auto match = fixture::bestAlignment(reference, decoded, 96, 0, 48000 * 2 * 10);
     EXPECT_LE(std::labs(match.lag), 4) << "audio offset in samples at 48 kHz";
@@ -246,7 +246,7 @@ TEST(DemoCapture, VideoLastsAsLongAsTheDemoAndCarriesItsMusicFromTheFirstFrame)
     // tune: the loudness curves match.
     const std::string wav = out.file("openmpt.wav");
     const ChildResult o = testsupport::runProgram({"openmpt123", "--batch", "--quiet", "--no-float", "--samplerate",
-                                                   "48000", "--force", "-o", wav, dataDir() + "/tr-003.xm"},
+                                                   "48000", "--force", "-o", wav, dataDir() + "/" + show::kMusic},
                                                   {}, "", 120.0);
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     const std::vector<int16_t> other = readWav(wav);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pngwriter.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 namespace fixture {
@@ -104,7 +105,7 @@ void writeDataDirectory(const std::string& dir)
     if (!capture::writePng(loading, dir + "/textures/loading.png", &why)) std::abort();
     SDL_FreeSurface(loading);
 
-    FILE* f = std::fopen((dir + "/tr-003.xm").c_str(), "wb");
+    FILE* f = std::fopen((dir + "/" + show::kMusic).c_str(), "wb");
     const std::string module = tinyModule();
     std::fwrite(module.data(), 1, module.size(), f);
     std::fclose(f);

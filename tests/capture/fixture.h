@@ -20,9 +20,9 @@
 
 namespace fixture {
 
-// Writes textures/loading.png, the four empty picture directories and
-// tr-003.xm (a 1.92 s tune, one note every 0.48 s from its very first sample)
-// under dir.
+// Writes textures/loading.png, the four empty picture directories and the
+// music module (a 1.92 s tune, one note every 0.48 s from its very first
+// sample) under dir.
 void writeDataDirectory(const std::string& dir);
 
 // A scene whose frames depend on t, on the sum of every f so far and on what

@@ -16,6 +16,7 @@
 #include "files.h"
 #include "options.h"
 #include "program.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 using testsupport::ChildResult;
@@ -47,9 +48,10 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
     chmod(tmp.file("bad-ffmpeg/ffmpeg").c_str(), 0755);
     auto dataWithModule = [&](const char* dir, const char* module) {
         fixture::writeDataDirectory(tmp.file(dir));
-        std::remove(tmp.file(std::string(dir) + "/tr-003.xm").c_str());
-        if (module == nullptr) mkfifo(tmp.file(std::string(dir) + "/tr-003.xm").c_str(), 0644);
-        else if (*module) tmp.write(std::string(dir) + "/tr-003.xm", module);
+        const std::string path = std::string(dir) + "/" + show::kMusic;
+        std::remove(tmp.file(path).c_str());
+        if (module == nullptr) mkfifo(tmp.file(path).c_str(), 0644);
+        else if (*module) tmp.write(path, module);
     };
     dataWithModule("no-module", "");
     dataWithModule("bad-module", "Extended Module: cut short");
@@ -120,11 +122,11 @@ TEST_F(CaptureTest, BadInputsFailBeforeRenderingWithOneErrorAndTouchNothing)
         {"ffmpeg that cannot run", {"-o", tmp.file("out/a.mp4")},
          "cannot start " + tmp.file("bad-ffmpeg/ffmpeg") + ": Exec format error", "bad-ffmpeg"},
         {"no module", {"--data", tmp.file("no-module"), "-o", tmp.file("out/a.mp4")},
-         "cannot load the music: " + tmp.file("no-module/tr-003.xm") + ": "},
+         "cannot load the music: " + tmp.file(std::string("no-module/") + show::kMusic) + ": "},
         {"broken module", {"--data", tmp.file("bad-module"), "-o", tmp.file("out/a.mp4")},
-         "cannot load the music: " + tmp.file("bad-module/tr-003.xm") + ": "},
+         "cannot load the music: " + tmp.file(std::string("bad-module/") + show::kMusic) + ": "},
         {"module that is a FIFO", {"--data", tmp.file("fifo-module"), "-o", tmp.file("out/a.mp4")},
-         "cannot load the music: " + tmp.file("fifo-module/tr-003.xm") + " is a FIFO, not a regular file"},
+         "cannot load the music: " + tmp.file(std::string("fifo-module/") + show::kMusic) + " is a FIFO, not a regular file"},
         {"video in a missing directory", {"-o", tmp.file("nowhere/a.mp4")}, "cannot write the video: "},
         {"video over a directory", {"-o", tmp.file("out")},
          "cannot write the video: " + tmp.file("out") + " exists and is a directory, not a regular file"},

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "music.h"
 #include "program.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 using testsupport::ChildResult;
@@ -73,7 +74,7 @@ TEST_F(CaptureTest, VideoLastsAsLongAsTheFramesAndCarriesTheModuleFromTheFirstFr
     // at an offset of (almost) zero, and it is a close match.
     std::vector<int16_t> reference;
     std::string why;
-    ASSERT_TRUE(capture::renderModule(data() + "/tr-003.xm", n * capture::kAudioRate / fps, &reference, &why)) << why;
+    ASSERT_TRUE(capture::renderModule(data() + "/" + show::kMusic, n * capture::kAudioRate / fps, &reference, &why)) << why;
     const std::vector<int16_t> decoded = fixture::decodeAudio(video);
     ASSERT_GE(decoded.size(), reference.size() - 2 * 1024);
     const auto match = fixture::bestAlignment(reference, decoded, 480, 4800 * 2, reference.size() - 2 * 2048, 2);
@@ -96,9 +97,9 @@ TEST_F(CaptureTest, TheSoundtrackIsTheDemosMixAsXmrenderRendersIt)
 #ifndef LINDORIA_XMRENDER
     GTEST_SKIP() << "built without the music's measuring tools (xmrender)";
 #else
-    const std::string module = testsupport::binaryDir() + "/data/tr-003.xm";
+    const std::string module = testsupport::binaryDir() + "/data/" + show::kMusic;
     ASSERT_TRUE(testsupport::fileExists(module)) << "the generated data is missing; build the data target first";
-    tmp.write("data/tr-003.xm", testsupport::readFile(module));
+    tmp.write(std::string("data/") + show::kMusic, testsupport::readFile(module));
 
     const std::string wav = tmp.file("xmrender.wav");
     const ChildResult x = testsupport::runProgram(

@@ -152,23 +152,6 @@ TEST(Pictures, DirectoriesHoldExactlyTheirPictures)
     }
 }
 
-// The build's list of texgen's outputs (tools/texgen/pictures.cmake, for the
-// build's dependencies and the package) names the same files.
-TEST(Pictures, TheBuildListsExactlyThePictureFiles)
-{
-    std::set<std::string> listed;
-    const std::string all = LINDORIA_PICTURE_LIST;  // comma-separated
-    for (size_t start = 0; start <= all.size();) {
-        const size_t end = std::min(all.find(',', start), all.size());
-        if (end > start) listed.insert(all.substr(start, end - start));
-        start = end + 1;
-    }
-    std::set<std::string> files;
-    for (const auto& [dir, keys] : expectedKeys())
-        for (const std::string& key : keys) files.insert(dir.empty() ? key : dir + "/" + key);
-    EXPECT_EQ(listed, files);
-}
-
 // Sizes and ground lines that follow from where the scenes draw the pictures.
 TEST(Pictures, SizesFitTheScenes)
 {

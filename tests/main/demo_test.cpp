@@ -284,14 +284,15 @@ TEST(Demo, DataFilesThatAreNoRegularFilesNeverHoldItUp)
         int status;
         std::string out;
     };
-    const std::string warning = "Warning: Could not open ../data/tr-003.xm, sound disabled.\n";
+    const std::string warning =
+        std::string("Warning: Could not open ") + show::kDataDir + "/" + show::kMusic + ", sound disabled.\n";
     const std::vector<Case> cases = {
         {"FIFO as a picture", fifo, "textures/other/x.png", 1,
          "Error: [tio::texture::load_png] File ../data/textures/other/x.png could not be opened for reading.\n"},
         {"directory as a picture", directory, "textures/flowers/y.png", 1,
          "Error: [tio::texture::load_png] File ../data/textures/flowers/y.png could not be opened for reading.\n"},
-        {"FIFO as the music", fifo, "tr-003.xm", 0, warning},
-        {"directory as the music", directory, "tr-003.xm", 0, warning},
+        {"FIFO as the music", fifo, show::kMusic, 0, warning},
+        {"directory as the music", directory, show::kMusic, 0, warning},
     };
     for (const Case& c : cases) {
         DataTree tree({fs::path(c.path).filename()});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scene/show.h"
 #include "testsupport.h"
 
 namespace musictest {
@@ -61,6 +62,6 @@ long firstAbove(const Audio& a, int threshold, long from)
     return -1;
 }
 
-std::string modulePath() { return testsupport::binaryDir() + "/data/tr-003.xm"; }
+std::string modulePath() { return testsupport::binaryDir() + "/data/" + show::kMusic; }
 
 }  // namespace musictest

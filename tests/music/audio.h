@@ -30,6 +30,6 @@ double rmsDb(const Audio& a, double from, double to);
 // Index of the first sample whose magnitude exceeds `threshold`, or -1.
 long firstAbove(const Audio& a, int threshold, long from = 0);
 
-std::string modulePath();  // the build's data/tr-003.xm
+std::string modulePath();  // the build's music module in data/
 
 }  // namespace musictest

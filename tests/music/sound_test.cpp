@@ -19,6 +19,7 @@
 
 #include "audio.h"
 #include "modules.h"
+#include "scene/show.h"
 #include "services/messagemanager.h"
 #include "services/shutdownmanager.h"
 #include "testsupport.h"
@@ -139,18 +140,18 @@ TEST(Sound, ModuleThatIsNoFileWarnsWithItsPathAndStaysSilent)
     for (const auto& [what, make] : cases) {
         testsupport::TempDir dir;
         for (const char* sub : {"bin", "data"}) ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
-        make(dir.file("data/tr-003.xm").c_str());
+        const std::string module = std::string(show::kDataDir) + "/" + show::kMusic;  // from bin/
+        make(dir.file("bin/" + module).c_str());
         const ChildResult r = run({}, [&] {
             if (chdir(dir.file("bin").c_str()) != 0) std::abort();
             tio::Sound s(true, 22050);
-            s.play("../data/tr-003.xm");
+            s.play(module.c_str());
             printState(s);
         });
         ASSERT_TRUE(r.exited) << what << ": " << r.err;
         EXPECT_EQ(r.status, 0) << what;
-        EXPECT_EQ(r.out, std::string("Warning: Could not open ../data/tr-003.xm, sound disabled.\n"
-                                     "open=1 music=0 playing=0\n") +
-                             kCloseLine)
+        EXPECT_EQ(r.out, "Warning: Could not open " + module + ", sound disabled.\n"
+                         "open=1 music=0 playing=0\n" + kCloseLine)
             << what;
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/show.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -183,7 +184,7 @@ TEST(Package, HoldsTheCommandsProgramsDataAndDesktopFiles)
         {"/usr/lib/lindoria/bin/demo-direct", "-rwxr-xr-x", ""},
         {"/usr/lib/lindoria/bin/demo-capture", "-rwxr-xr-x", ""},
         {"/usr/lib/lindoria/data", "", "../../share/lindoria"},
-        {"/usr/share/lindoria/tr-003.xm", "-rw-r--r--", ""},
+        {std::string("/usr/share/lindoria/") + show::kMusic, "-rw-r--r--", ""},
         {"/usr/share/lindoria/textures/loading.png", "-rw-r--r--", ""},
         {"/usr/share/applications/lindoria.desktop", "-rw-r--r--", ""},
         {"/usr/share/icons/hicolor/48x48/apps/lindoria.png", "-rw-r--r--", ""},

@@ -21,6 +21,7 @@
 
 #include "desktop.h"
 #include "gtest/gtest.h"
+#include "scene/show.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,8 @@ const char* const kCaption = "Torvane - tr-003: Lindoria";
 const std::vector<std::string> kWindowedRun = {"space", "Tab", "Tab", "Tab", "Tab", "space"};
 // SDLmain opens stdout.txt in text mode: Windows' C library ends each line
 // with CR LF.
-const char* const kMissingModule = "Warning: Could not open ../data/tr-003.xm, sound disabled.\r\n";
+const std::string kMissingModule =
+    std::string("Warning: Could not open ") + show::kDataDir + "/" + show::kMusic + ", sound disabled.\r\n";
 
 std::string env(const char* name)
 {
@@ -494,7 +496,7 @@ TEST_F(Wine, MissingPictureEndsWithTheStoresErrorInStdoutTxt)
 // without sound until Escape.
 TEST_F(Wine, MissingModuleWarnsInStdoutTxtAndPlaysSilent)
 {
-    fs::remove(zip.path("data/tr-003.xm"));
+    fs::remove(zip.path(std::string("data/") + show::kMusic));
     const Window dialog = startWindowed();
     ASSERT_NE(dialog, 0u);
     const Window demoScreen = waitForDemoScreen(dialog);

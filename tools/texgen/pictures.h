@@ -1,7 +1,7 @@
-// Every picture the demo reads (scene/show.h's kPictureFiles, in that order):
-// its directory under data/textures, its key (the file name without ".png")
-// and its painter. A key without a painter, or a painter without a key, is a
-// fault of this program (std::logic_error).
+// Every picture the demo reads (show::kPictureFiles, made of cmake/data.cmake's
+// list, in that order): its directory under data/textures, its key (the file
+// name without ".png") and its painter. A key without a painter, or a
+// painter without a key, is a fault of this program (std::logic_error).
 #pragma once
 
 #include <functional>
