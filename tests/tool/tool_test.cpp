@@ -15,6 +15,7 @@
 #include "moduleplayer.h"
 #include "musicplayer.h"
 #include "options.h"
+#include "scene/show.h"
 #include "testsupport.h"
 #include "toolsession.h"
 
@@ -245,7 +246,7 @@ TEST(Music, PlaysFromTheFrameOnScreenAfterEverySeek)
 
     std::vector<int16_t> music;
     std::string why;
-    std::ifstream in(testsupport::binaryDir() + "/data/tr-003.xm", std::ios::binary);
+    std::ifstream in(testsupport::binaryDir() + "/data/" + show::kMusic, std::ios::binary);
     const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(mix::renderFrames(module, 48000, 50L * 48000, &music, &why)) << why;
     const std::string bytes = testsupport::readFile(disk);
