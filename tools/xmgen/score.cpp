@@ -67,6 +67,19 @@ void Score::play(int ch, int row, int note, int instrument, int volume)
     c.volume = xm::setVolume(std::clamp(volume, 0, 64));
 }
 
+void Score::repeat(int first, int last, int from, int to, int rows)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int ch = first; ch < last; ++ch) {
+            const xm::Cell& c = at(ch, from + r);
+            xm::Cell& target = at(ch, to + r);
+            if (target.note || target.instrument || target.volume || target.effect || target.param)
+                throw std::logic_error("a repeat over written cells at row " + std::to_string(to + r));
+            target = c;
+        }
+    }
+}
+
 void Score::off(int ch, int row)
 {
     if (row >= kEnd) return;

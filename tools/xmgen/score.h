@@ -31,6 +31,10 @@ public:
 
     void play(int ch, int row, int note, int instrument, int volume);
 
+    // Writes the cells of channels [first, last) from rows [from, from +
+    // rows) again from row `to`, where those channels must be empty.
+    void repeat(int first, int last, int from, int to, int rows);
+
     // Releases the channel's note, unless a note already starts there.
     void off(int ch, int row);
 

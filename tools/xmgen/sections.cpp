@@ -223,8 +223,10 @@ void cubes(Score& s)
     riser(s, build, 46);
     s.silence(kStop);
 
-    // The box opening; a cymbal as the cubes cross-fade, pushing into bar 7.
+    // The box opening; a cymbal as the cubes cross-fade, pushing into bar 7,
+    // and again where bars 9-12 play bars 5-8 once more, so they still do.
     accents(s, {{moments::kBoxOpens, "C4", kSnare, 36}, {moments::kCubesCrossFade, "C4", kCrash, 30}});
+    s.repeat(kHitCh, kHitCh + 2, bar(kCubes, 5), bar(kCubes, 9), 4 * kBar);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,18 +296,21 @@ void mainTheme(Score& s)
     echoes(s, finale, last);
     for (int ch = kLeadCh; ch < kLead2Ch + 2; ++ch) s.off(ch, kOutro);
 
-    // The street's moments: toms where a truck or the floats start or stop
-    // moving, cymbals where the picture changes most (the pole lifted onto
-    // the truck, the parade setting off, the street braking, the second
-    // truck arriving).
+    // The street's moments: cymbals where the picture changes most (the
+    // pole lifted onto the truck, the parade setting off), toms where a
+    // truck, the floats or the street start (high) or stop (low) moving.
     accents(s, {{moments::kTruckDrivesIn, "A4", kTom, 44},
                 {moments::kPoleLifted, "C4", kCrash, 40},
                 {moments::kTruckDrivesOff, "C4", kCrash, 36},
                 {moments::kFloatsHalt, "D4", kTom, 44},
                 {moments::kFloatsMoveOn, "A4", kTom, 44},
-                {moments::kStreetBrakes, "C4", kCrash, 30},
+                {moments::kStreetBrakes, "D4", kTom, 44},
                 {moments::kSecondTruckIn, "A4", kTom, 44},
-                {moments::kSecondTruckStops, "C4", kCrash, 40}});
+                {moments::kSecondTruckStops, "D4", kTom, 44}});
+    // The first statement of theme A plays the accents of the restatement's
+    // first six bars too, so that the restatement still repeats it bar for
+    // bar.
+    s.repeat(kHitCh, kHitCh + 2, a2, a1, 6 * kBar);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,8 +348,10 @@ void outro(Score& s)
           "G5/4 E5/4 C#5/4 E5/4 "
           "D5/2 F#5/2 A5/2 D6/2 F#6/2 A6/6 r/16 D6/16");
 
-    // A high bell as the credits column reaches the top.
+    // A high bell as the credits column reaches the top (bar 8), and in bar 4
+    // too, so that bars 5-8 still play bars 1-4 again.
     accents(s, {{moments::kCreditsRisen, "D7", kBell, 26}});
+    s.repeat(kHitCh, kHitCh + 2, bar(kOutro, 5), bar(kOutro, 1), 4 * kBar);
 }
 
 }  // namespace song
