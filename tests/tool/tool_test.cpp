@@ -323,6 +323,7 @@ TEST(CommandLine, BadInputGetsOneErrorLine)
         {{"--loop", "118:119"}, "Error: --loop 118.000s is past the end of the show"},
         {{"--data", empty.path()}, "Error: not a data directory of the demo: " + empty.path() + "/textures is missing"},
         {{"--speed", "2"}, "Error: unknown option: --speed"},
+        {{"--checkpoints", "0"}, "Error: --checkpoints: not a number of frames from 1 to 3600: \"0\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {toolsession::program()};

@@ -55,6 +55,10 @@ Tool::Tool(const std::vector<std::string>& args, const std::vector<std::string>&
     bool watch = false;
     for (const std::string& a : args) watch = watch || a == "--watch";
     if (!watch) argv.push_back("--no-watch");
+    // Several test programs run at once: fewer checkpoints keep their
+    // memory small (what a checkpoint holds does not depend on how many
+    // there are).
+    argv.insert(argv.end(), {"--checkpoints", "120"});
     argv.insert(argv.end(), args.begin(), args.end());
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";

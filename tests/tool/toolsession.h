@@ -37,8 +37,9 @@ std::string binDir();
 
 class Tool {
 public:
-    // Starts demo-tool --script --no-watch (unless args hold --watch) with
-    // args, and env (NAME=value) added to the environment.
+    // Starts demo-tool --script --no-watch (unless args hold --watch)
+    // --checkpoints 120 with args (which may set them again), and env
+    // (NAME=value) added to the environment.
     explicit Tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
     ~Tool();
     Tool(const Tool&) = delete;

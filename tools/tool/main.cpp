@@ -34,8 +34,9 @@ std::string programPath(const char* argv0)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // demo-tool --renderer ADDRESS GENERATION TABLE-FD --data DIR
-    if (args.size() == 6 && args[0] == "--renderer" && args[4] == "--data")
-        tool::runRenderer(args[5], args[1], std::atoll(args[2].c_str()), std::atoi(args[3].c_str()));
+    // demo-tool --renderer ADDRESS GENERATION TABLE-FD INTERVAL --data DIR
+    if (args.size() == 7 && args[0] == "--renderer" && args[5] == "--data")
+        tool::runRenderer(args[6], args[1], std::atoll(args[2].c_str()), std::atoi(args[3].c_str()),
+                          std::atoi(args[4].c_str()));
     tool::runTool(args, programPath(argv[0]));
 }

@@ -1,6 +1,9 @@
 #include "musicplayer.h"
 
 #include <SDL/SDL.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -31,6 +34,8 @@ void MusicPlayer::load(const std::string& path, double seconds)
     renderDone = false;
     const long frames = static_cast<long>(seconds * rate) + rate;
     renderer = std::thread([this, path, frames]() {
+        // Below the renderers, which the coder waits for.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
         std::string why;
         std::vector<int16_t> out;
         std::ifstream in(path, std::ios::binary);

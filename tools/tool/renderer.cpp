@@ -22,8 +22,8 @@ namespace {
 // every process forked there.
 class Serve : public capture::FrameSink {
 public:
-    Serve(std::string address, int64_t generation, volatile uint8_t* table)
-        : address(std::move(address)), generation(generation), table(table)
+    Serve(std::string address, int64_t generation, volatile uint8_t* table, int interval)
+        : address(std::move(address)), generation(generation), table(table), interval(interval)
     {
     }
 
@@ -34,10 +34,12 @@ public:
             // The first process: the checkpoint of frame 0.
             table[0] = 1;
             waitAsCheckpoint(index);
-        } else if (index % kCheckpointInterval == 0 && index / kCheckpointInterval < long(kCheckpointTableSize) &&
-                   !table[index / kCheckpointInterval]) {
-            table[index / kCheckpointInterval] = 1;
-            if (fork() == 0) waitAsCheckpoint(index);
+        } else {
+            const long every = target - index > kLongRunFrames ? interval * kSparseFactor : interval;
+            if (index % every == 0 && index < long(kCheckpointTableSize) && !table[index]) {
+                table[index] = 1;
+                if (fork() == 0) waitAsCheckpoint(index);
+            }
         }
         // From here on a runner (a child of a checkpoint comes back here).
         if (index < target) return;
@@ -96,13 +98,15 @@ private:
     std::string address;
     int64_t generation;
     volatile uint8_t* table;
+    int interval;
     int link = -1;
     long target = 0;
 };
 
 }  // namespace
 
-void runRenderer(const std::string& dataDir, const std::string& address, int64_t generation, int tableFd)
+void runRenderer(const std::string& dataDir, const std::string& address, int64_t generation, int tableFd,
+                 int interval)
 {
     // Checkpoints and runners are reaped by the system: nobody waits for them.
     signal(SIGCHLD, SIG_IGN);
@@ -112,7 +116,7 @@ void runRenderer(const std::string& dataDir, const std::string& address, int64_t
         std::exit(1);
     }
     close(tableFd);
-    static Serve sink(address, generation, static_cast<volatile uint8_t*>(table));
+    static Serve sink(address, generation, static_cast<volatile uint8_t*>(table), interval > 0 ? interval : kCheckpointInterval);
     capture::renderScenes(&sink, dataDir, kFps, false, false, {demo::kScenes.begin(), demo::kScenes.end()});
 }
 

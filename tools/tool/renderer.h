@@ -10,9 +10,13 @@
 // at a frame and waits is a checkpoint of everything, and copy-on-write keeps
 // it cheap. The process that renders forward, the runner, forks such a
 // checkpoint every kCheckpointInterval frames (the first time it gets
-// there); a seek asks the nearest checkpoint at or before the target to fork
-// a new runner, which renders on to it. The first process of a renderer
-// build waits as the checkpoint of frame 0.
+// there; on a long run to a far target only every kSparseFactor-th, so
+// that a cold start is not slowed by them, the rest are made when a runner
+// passes again); a seek asks the nearest checkpoint at or before the
+// target to fork a new runner, which renders on to it. The first process of
+// a renderer build waits as the checkpoint of frame 0. A checkpoint costs
+// the pages the runner has written since (about 7 MB), so the interval
+// trades memory for the length of a seek.
 //
 // Every process is a checkpoint or a runner with a link of its own to the
 // window process (link.h), and ends when that link closes.
@@ -25,16 +29,18 @@
 namespace tool {
 
 constexpr int kFps = 60;
-constexpr int kCheckpointInterval = 30;
+constexpr int kCheckpointInterval = 30;  // frames, by default
+constexpr int kSparseFactor = 4;
+constexpr long kLongRunFrames = 10 * kFps;
 // The shared table of the frames that have a checkpoint: one byte per
-// kCheckpointInterval frames, enough for an hour.
-constexpr size_t kCheckpointTableSize = 3600 * kFps / kCheckpointInterval;
+// frame, enough for an hour.
+constexpr size_t kCheckpointTableSize = 3600 * kFps;
 
 // The renderer process: connects to the window process's listening socket
 // at address, as a process of the given generation, with the shared
-// checkpoint table in the file tableFd (kCheckpointTableSize bytes, zero).
-// Never returns.
+// checkpoint table in the file tableFd (kCheckpointTableSize bytes, zero),
+// a checkpoint every `interval` frames. Never returns.
 [[noreturn]] void runRenderer(const std::string& dataDir, const std::string& address, int64_t generation,
-                              int tableFd);
+                              int tableFd, int interval);
 
 }  // namespace tool

@@ -35,8 +35,8 @@ struct Renderers::Build {
     bool awaiting = false;  // a frame is on its way
 };
 
-Renderers::Renderers(std::string program, std::string dataDir, int width, int height)
-    : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height)
+Renderers::Renderers(std::string program, std::string dataDir, int width, int height, int interval)
+    : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height), interval(interval)
 {
     listener = listenForRenderers(&address);
     if (listener < 0) ts::error.add("cannot make the socket for the renderer");
@@ -61,7 +61,7 @@ void Renderers::start()
     auto b = std::make_unique<Build>();
     b->generation = ++generations;
     const std::vector<std::string> args = {program, "--renderer", address, std::to_string(b->generation),
-                                           std::to_string(table), "--data", dataDir};
+                                           std::to_string(table), std::to_string(interval), "--data", dataDir};
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

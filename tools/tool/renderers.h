@@ -28,8 +28,9 @@ struct Frame {
 
 class Renderers {
 public:
-    // program: the path of this program (exec'd in its renderer mode).
-    Renderers(std::string program, std::string dataDir, int width, int height);
+    // program: the path of this program (exec'd in its renderer mode);
+    // interval: frames between checkpoints.
+    Renderers(std::string program, std::string dataDir, int width, int height, int interval);
     ~Renderers();
     Renderers(const Renderers&) = delete;
     Renderers& operator=(const Renderers&) = delete;
@@ -64,6 +65,7 @@ private:
     std::string dataDir;
     int width;
     int height;
+    int interval;
     int listener = -1;
     std::string address;
     int64_t generations = 0;

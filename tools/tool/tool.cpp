@@ -155,7 +155,7 @@ Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
     : options(o),
       map(std::move(m)),
       devices(openWindowDevices(o)),
-      renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight),
+      renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight, o.checkpointInterval),
       music(capture::kAudioRate, map.fps())
 {
     overlay.init(&devices);
@@ -257,6 +257,7 @@ void Window::screenshot()
         note = "Screenshot failed: " + why;
         std::printf("Warning: cannot write the screenshot %s: %s\n", path.c_str(), why.c_str());
     }
+    std::fflush(stdout);
     noteUntil = nowSeconds() + 3.0;
     devices.video->freeSurface(s);
 }
@@ -377,6 +378,12 @@ void Window::readScript()
     const std::string name = scriptBuffer.substr(0, end);
     scriptBuffer.erase(0, end + 1);
     if (name.empty()) return;
+    long long us = 0;
+    if (name.compare(0, 5, "goto ") == 0 && capture::parseTime(name.substr(5), &us)) {
+        seek(std::min(map.frames() - 1, static_cast<long>(us * map.fps() / 1000000)));
+        statusDue = true;
+        return;
+    }
     for (const Binding& b : kBindings)
         if (name == b.name) {
             command(b.command);
@@ -394,11 +401,13 @@ void Window::watch()
         note = "Building ...";
         noteUntil = nowSeconds() + 3600.0;
         std::printf("Building\n");
+        std::fflush(stdout);
         break;
     case Watcher::Event::Built:
         note = "Built: reloading";
         noteUntil = nowSeconds() + 2.0;
         std::printf("Built: reloading\n");
+        std::fflush(stdout);
         command({Action::Reload});
         break;
     case Watcher::Event::BuildFailed: {
@@ -438,6 +447,7 @@ void Window::run()
             note = "The new build did not start (status " + std::to_string(failed) + "): the show goes on unchanged";
             noteUntil = nowSeconds() + 3600.0;
             std::printf("%s\n", note.c_str());
+            std::fflush(stdout);
         }
         if (!musicChecked && !music.error().empty()) {
             musicChecked = true;

@@ -7,8 +7,8 @@
 // moment the frame is on screen, after every seek, step, loop and un-pause.
 //
 // In the script mode (--script) the keys come from standard input, one name
-// a line; after each, once its frame is on screen, a status line goes to
-// standard output:
+// a line (and "reload", and "goto TIME"); after each, once its frame is on
+// screen, a status line goes to standard output:
 //   Frame <n> at <us>us <scene> <scene ms>ms bar <b>:<beat> row <r>
 //     music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>
 // The same line follows every key in the window too.

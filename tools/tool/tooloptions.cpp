@@ -1,5 +1,7 @@
 #include "tooloptions.h"
 
+#include <cstdlib>
+
 #include "options.h"
 
 namespace tool {
@@ -91,6 +93,15 @@ bool parseToolOptions(const std::vector<std::string>& args, long long showUs, To
         } else if (name == "--build-command") {
             if (!take()) return false;
             o.buildCommand = value;
+        } else if (name == "--checkpoints") {
+            if (!take()) return false;
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < 1 || n > 3600) {
+                *error = "--checkpoints: not a number of frames from 1 to 3600: \"" + value + "\"";
+                return false;
+            }
+            o.checkpointInterval = static_cast<int>(n);
         } else if ((name == "--help" || name == "-h") && !hasValue) {
             o.help = true;
         } else {
@@ -114,13 +125,15 @@ const char* toolUsage()
            "  --fullscreen       start in full screen\n"
            "  --data DIR         the data directory (default ../data)\n"
            "  --shots DIR        where S writes its screenshots (default .)\n"
+           "  --checkpoints N    a checkpoint every N frames (default 30, about 7 MB each):\n"
+           "                     fewer cost less memory and make seeks longer\n"
            "  --no-watch         do not rebuild and reload when a source changes\n"
            "  --watch DIR        watch DIR instead of the scenes', pictures' and music's sources\n"
            "                     (may be repeated)\n"
            "  --build-command C  build with the shell command C instead of the project's CMake build\n"
            "  --script           keys from standard input, one name a line (space, left, right,\n"
            "                     pageup, pagedown, up, down, home, end, [, ], ,, ., i, o, l, s, t,\n"
-           "                     f, esc; and reload); a status line after each\n"
+           "                     f, esc; reload; goto TIME); a status line after each\n"
            "  --help             this text\n"
            "\n"
            "Keys:\n"

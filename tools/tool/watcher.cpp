@@ -31,7 +31,7 @@ void Watcher::addTree(const std::string& directory)
 {
     if (inotify < 0) return;
     inotify_add_watch(inotify, directory.c_str(),
-                      IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MODIFY | IN_ONLYDIR);
+                      IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR);
     DIR* d = opendir(directory.c_str());
     if (!d) return;
     while (dirent* e = readdir(d)) {

@@ -1,0 +1,131 @@
+// demo-tool's speed, in the figures the docs give: a seek to any time (the
+// median and the worst of 100 random seeks, once the show has been played
+// through and every checkpoint is there, and 100 more before any are), a
+// cold start at 115 s against demo-capture --at 115, and an edit seen again
+// (a scene's source saved, here its time stamp renewed, to its frame on
+// screen from the rebuilt program, split into the build and the reload). Each time runs from a key sent to
+// the status line of its frame, so it holds the whole way there: the
+// renderer, the frame's transfer, the window. Run from anywhere; it finds
+// the build through its own path.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+#include "toolsession.h"
+
+namespace {
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void report(const char* what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double m : ms) sum += m;
+    std::printf("%-44s median %7.1f ms  mean %7.1f ms  worst %7.1f ms  (%zu)\n", what, ms[ms.size() / 2],
+                sum / ms.size(), ms.back(), ms.size());
+}
+
+std::vector<double> randomSeeks(toolsession::Tool& tool, unsigned seed, double showSeconds)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> at(0.0, showSeconds);
+    std::vector<double> ms;
+    for (int i = 0; i < 100; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "goto %.3f", at(random));
+        const double t0 = now();
+        tool.press(line);
+        ms.push_back((now() - t0) * 1000.0);
+    }
+    return ms;
+}
+
+int fail(const std::string& why)
+{
+    std::printf("Failed: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The build directory: bench/ holds this program.
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string build = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
+    build = build.substr(0, build.rfind('/'));
+    build = build.substr(0, build.rfind('/'));
+    setenv("LINDORIA_BINARY_DIR", build.c_str(), 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const bool edit = argc < 2 || std::string(argv[1]) != "--no-edit";
+    std::printf("demo-tool in %s, %ld cores online\n", build.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+
+    // A cold start at 115 s, against demo-capture's still of that moment.
+    testsupport::TempDir dir;
+    double t0 = now();
+    const testsupport::ChildResult still = testsupport::runProgram(
+        {toolsession::binDir() + "/demo-capture", "--at", "115", "--output", dir.file("still.png")}, {},
+        toolsession::binDir(), 300);
+    const double captureSeconds = now() - t0;
+    if (still.status != 0) {
+        std::printf("demo-capture failed:\n%s", still.out.c_str());
+        return 1;
+    }
+    t0 = now();
+    {
+        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", "30"});
+        toolsession::Status s;
+        if (!tool.nextStatus(&s, 300)) return 1;
+        const double toolSeconds = now() - t0;
+        std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s)\n", "cold start at 115 s, first frame", toolSeconds,
+                    captureSeconds);
+
+        // Random seeks while the checkpoints are few (only those on the way
+        // to 115 s), then with all of them.
+        report("100 random seeks, checkpoints up to 115 s", randomSeeks(tool, 1, 117.3));
+        // Played through, a second at a time, as a coder watches it.
+        tool.press("home");
+        for (int second = 0; second < 118; ++second) tool.press("right");
+        report("100 random seeks, played through", randomSeeks(tool, 2, 117.3));
+        tool.finish();
+    }
+
+    if (!edit) return 0;
+    // An edit: a scene's source saved (its time stamp: the build compiles
+    // and links what depends on it), to the same moment on screen again.
+    toolsession::Tool tool({"--at", "70", "--paused", "--checkpoints", "30", "--watch",
+                            std::string(LINDORIA_SOURCE_DIR) + "/src/scene"});
+    toolsession::Status s;
+    if (!tool.nextStatus(&s, 300)) return fail("no first frame");
+    const std::string source = std::string(LINDORIA_SOURCE_DIR) + "/src/scene/greets.cpp";
+    t0 = now();
+    if (utime(source.c_str(), nullptr) != 0) return fail("cannot touch " + source);
+    if (!tool.waitFor("Building", nullptr, 60)) return fail("no build");
+    const double started = now();
+    if (!tool.waitFor("Built: reloading", nullptr, 300)) return fail("the build failed");
+    const double built = now();
+    toolsession::Status again;
+    if (!tool.nextStatus(&again, 300)) return fail("no frame after the reload");
+    const double shown = now();
+    std::printf("%-44s %7.2f s  (noticed %.2f s, build %.2f s, reload and replay to %.1f s %.2f s)%s\n",
+                "an edit saved to its frame on screen", shown - t0, started - t0, built - started, again.us / 1e6,
+                shown - built, again.frame == s.frame && again.digest == s.digest ? "" : "  [a different frame]");
+    tool.finish();
+    return 0;
+}
