@@ -86,11 +86,6 @@ long MusicPlayer::position() const
     return p;
 }
 
-bool MusicPlayer::playing() const
-{
-    return wantSound;
-}
-
 std::string MusicPlayer::error() const
 {
     return renderDone ? renderError : "";

@@ -40,7 +40,8 @@ public:
 
     // The sample frame the music plays next (or, cued, would start from).
     long position() const;
-    bool playing() const;
+    // True once the render is done (or has failed).
+    bool ready() const { return renderDone; }
     // The render's error, once it has failed; "" otherwise.
     std::string error() const;
 

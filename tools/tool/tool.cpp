@@ -359,7 +359,9 @@ void Window::statusLine()
 
 void Window::readScript()
 {
-    if (!options.script || statusDue || resync || renderers.starting()) return;
+    // A script's keys wait for the music too, so that what it plays is the
+    // same on any machine.
+    if (!options.script || statusDue || resync || renderers.starting() || !music.ready()) return;
     size_t end = scriptBuffer.find('\n');
     if (end == std::string::npos) {
         if (scriptEnded) quit(0);

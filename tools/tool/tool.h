@@ -11,7 +11,8 @@
 // screen, a status line goes to standard output:
 //   Frame <n> at <us>us <scene> <scene ms>ms bar <b>:<beat> row <r>
 //     music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>
-// The same line follows every key in the window too.
+// The same line follows every key in the window too. A script's first key
+// waits until the music is rendered.
 #pragma once
 
 #include <string>
