@@ -273,6 +273,7 @@ TEST(Reload, ComesBackAtTheSameTime)
     ASSERT_TRUE(tool.nextStatus(&before));
     before = tool.press("pagedown");
     const Status after = tool.press("reload");
+    EXPECT_EQ(after.build, before.build + 1) << "the frame of the new renderer";
     EXPECT_EQ(after.frame, before.frame);
     EXPECT_EQ(after.digest, before.digest);
     EXPECT_TRUE(after.paused);
@@ -300,8 +301,10 @@ TEST(Reload, AChangeRebuildsAndAFailedBuildLeavesTheShowAsItWas)
     EXPECT_EQ(tool.press("right").frame, 1260) << "the show goes on";
 
     sources.write("fixed", "");
+    EXPECT_EQ(s.build, 1);
     ASSERT_TRUE(tool.waitFor("Built: reloading"));
     ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(s.build, 2);
     EXPECT_EQ(s.frame, 1260);
     EXPECT_TRUE(s.paused);
     EXPECT_EQ(tool.finish(), 0);

@@ -43,6 +43,7 @@ bool parseStatus(const std::string& line, Status* out)
     if (!(in >> word) || word != "bar" || !(in >> s.bar >> colon >> s.beat >> word) || word != "row") return false;
     if (!(in >> s.row >> word) || word != "music" || !(in >> s.music >> paused >> loop)) return false;
     if (!(in >> s.loopIn >> colon >> s.loopOut >> on >> word) || word != "digest" || !(in >> s.digest)) return false;
+    if (!(in >> word) || word != "build" || !(in >> s.build)) return false;
     s.paused = paused == "paused";
     s.loopOn = on == "on";
     *out = s;

@@ -12,7 +12,8 @@
 namespace toolsession {
 
 // One status line: "Frame <n> at <us>us <scene...> <ms>ms bar <b>:<beat> row
-// <r> music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>".
+// <r> music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>
+// build <n>".
 struct Status {
     long frame = -1;
     long long us = 0;
@@ -27,6 +28,7 @@ struct Status {
     long loopOut = 0;
     bool loopOn = false;
     std::string digest;
+    int build = 0;
 };
 
 // Parses a status line; false for any other line.

@@ -208,6 +208,7 @@ bool Renderers::readFrame(Frame* out)
         return false;
     }
     out->index = static_cast<long>(m.frame);
+    deliveredGeneration = b->generation;
     out->scene = m.scene;
     out->sceneTime = m.sceneTime;
     b->awaiting = false;
@@ -240,6 +241,11 @@ bool Renderers::poll(int timeoutMs, Frame* out)
         if (fd >= 0) unnamed.push_back(fd);
     }
     return got;
+}
+
+bool Renderers::settled() const
+{
+    return !next && current && deliveredGeneration == current->generation;
 }
 
 size_t Renderers::checkpoints() const

@@ -37,8 +37,10 @@ public:
 
     // Starts a new renderer build; the current one serves until it is ready.
     void start();
-    // True while a started build is not yet ready.
-    bool starting() const { return next != nullptr; }
+    // True once no started build is on its way and the last frame delivered
+    // comes from the build that serves: after a reload, the first frame of
+    // the new program.
+    bool settled() const;
     // A build that ended before it was ready: its exit status (or 128 +
     // signal), once; -1 otherwise.
     int failedBuild();
@@ -49,6 +51,9 @@ public:
     // (or one on the way to it, the newest) in *out.
     bool poll(int timeoutMs, Frame* out);
 
+    // The build the last frame came from: 1 for the first, one more for
+    // each reload.
+    int64_t build() const { return deliveredGeneration; }
     // Checkpoints of the serving build.
     size_t checkpoints() const;
 
@@ -76,6 +81,7 @@ private:
     int failedStatus = -1;
     long wanted = -1;
     long delivered = -1;
+    int64_t deliveredGeneration = 0;
 };
 
 }  // namespace tool

@@ -350,10 +350,10 @@ void Window::present()
 void Window::statusLine()
 {
     const long row = map.rowOf(shown.index);
-    std::printf("Frame %ld at %lldus %s %ldms bar %ld:%ld row %ld music %ld %s loop %ld:%ld %s digest %016" PRIx64 "\n",
+    std::printf("Frame %ld at %lldus %s %ldms bar %ld:%ld row %ld music %ld %s loop %ld:%ld %s digest %016" PRIx64 " build %lld\n",
                 shown.index, map.frameUs(shown.index), map.sceneName(shown.scene).c_str(), shown.sceneTime,
                 row / 16 + 1, row % 16 / 4 + 1, row, music.position(), paused ? "paused" : "playing", loopIn, loopOut,
-                loopOn ? "on" : "off", frameDigest(shown.pixels));
+                loopOn ? "on" : "off", frameDigest(shown.pixels), static_cast<long long>(renderers.build()));
     std::fflush(stdout);
 }
 
@@ -361,7 +361,7 @@ void Window::readScript()
 {
     // A script's keys wait for the music too, so that what it plays is the
     // same on any machine.
-    if (!options.script || statusDue || resync || renderers.starting() || !music.ready()) return;
+    if (!options.script || statusDue || resync || !renderers.settled() || !music.ready()) return;
     size_t end = scriptBuffer.find('\n');
     if (end == std::string::npos) {
         if (scriptEnded) quit(0);
@@ -457,7 +457,7 @@ void Window::run()
         }
         followTheClock();
         present();
-        if (statusDue && !resync && shown.index == wanted && !renderers.starting()) {
+        if (statusDue && !resync && shown.index == wanted && renderers.settled()) {
             statusDue = false;
             statusLine();
         }
