@@ -6,7 +6,7 @@ namespace scene {
 
 namespace {
 
-constexpr int kSeparatorTiles = 15;
+constexpr int kSeparatorTiles = show::kScreenHeight / show::kSeparatorHeight;
 
 const char* const kDancerKeys[kMostDancers] = {show::kBoyKeys[0],  show::kBoyKeys[1],  show::kBoyKeys[2],
                                                show::kBoyKeys[3],  show::kGirlKeys[0], show::kGirlKeys[1],
@@ -28,7 +28,7 @@ void separatorColumn(tio::Manager* manager, int x)
 void snapshot(tio::Manager* manager, const char* key)
 {
     tio::Video* video = manager->video;
-    manager->texture->add(video->createSurface(kScreenWidth, kScreenHeight), key);
+    manager->texture->add(video->createSurface(show::kScreenWidth, show::kScreenHeight), key);
     video->blit(video->backbuffer, picture(manager, key), 0, 0, 0, 0, -1.0f, false);
 }
 

@@ -11,14 +11,11 @@
 #include <SDL/SDL.h>
 
 #include "gfx/sort.h"
+#include "scene/geometry.h"
 #include "scene/show.h"
 #include "tio/manager.h"
 
 namespace scene {
-
-// The back buffer every scene draws into.
-constexpr int kScreenWidth = show::kScreenWidth;
-constexpr int kScreenHeight = show::kScreenHeight;
 
 // A place on the screen (or in a picture), in pixels.
 struct Point {
@@ -37,8 +34,8 @@ inline int px(double position)
 // opens on at column 0, a separator column at kSeparatorX and the next panel
 // from kNextPanelX on. The slide ends when the next panel has reached the
 // screen's left edge. Positions in the band are offsets from the slide.
-constexpr int kSeparatorX = 640;
-constexpr int kNextPanelX = 650;
+constexpr int kSeparatorX = show::kScreenWidth;
+constexpr int kNextPanelX = kSeparatorX + show::kSeparatorWidth;
 constexpr float kSlideEnd = -kNextPanelX;
 
 // Moves a slide offset `pixels` further left, stopping at kSlideEnd; an
@@ -61,8 +58,8 @@ inline SDL_Surface* picture(tio::Manager* manager, const char* key)
 // as blitToScreen's (-1.0 plain, else 0.0 fully drawn to 1.0 invisible).
 void put(tio::Manager* manager, SDL_Surface* picture, int x, int y, float fade = -1.0f);
 
-// The separator between two panels: 15 "seperator" tiles stacked from the
-// top of the screen, left edge at column x.
+// The separator between two panels: "seperator" tiles stacked from the top
+// of the screen to its bottom, left edge at column x.
 void separatorColumn(tio::Manager* manager, int x);
 
 // Files a new black screen-sized picture under `key` and copies the back
@@ -71,10 +68,10 @@ void separatorColumn(tio::Manager* manager, int x);
 void snapshot(tio::Manager* manager, const char* key);
 
 // The dance of the street and end scenes: dancers circling a decorated pole,
-// on a gfx::Sort. The pole stands centred on kDanceCentreX; the dancers' foot
+// on a gfx::Sort. The pole stands centred on the screen's middle column; the dancers' foot
 // points (the middle of each picture's bottom edge) run on an ellipse around
 // the pole's foot, kDanceRadiusX to either side and kDanceRadiusY up and down.
-constexpr int kDanceCentreX = 320;
+constexpr int kDanceCentreX = show::kScreenCentreX;
 constexpr float kDanceRadiusX = 200.0f;
 constexpr float kDanceRadiusY = 30.0f;
 // The dance angle falls by kDanceTurn radians per unit of f; neighbouring

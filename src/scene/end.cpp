@@ -16,10 +16,10 @@ using namespace cues::end;
 // The band, left to right (common.h): the greets picture at 0, a separator
 // column at kSeparatorX, the stage scaled to kStageWidth x 480 from
 // kNextPanelX, a second separator column and the credits.
-constexpr int kStageWidth = 420;
+constexpr int kStageWidth = show::kEndStageWidth;
 constexpr int kSecondSeparatorX = kNextPanelX + kStageWidth;
 constexpr int kCreditsX = kSecondSeparatorX + 10;
-constexpr int kDanceFootRow = 440;
+constexpr int kDanceFootRow = show::kEndFloorRow;
 
 // The credits picture: 30 lines of 16 rows fill its 480 rows exactly.
 constexpr int kCreditsWidth = 210;
@@ -73,12 +73,12 @@ End::End(tio::Manager* m) : manager(m), lines(0), scroller(nullptr), stage(nullp
     tio::Video* video = manager->video;
     font.init(manager, picture(manager, show::kFont));
 
-    scroller = video->createSurface(kCreditsWidth, kScreenHeight);
+    scroller = video->createSurface(kCreditsWidth, show::kScreenHeight);
     video->fillSurface(scroller, 0, 0, 0, scroller->w, scroller->h);
     lines = 0;
     for (const char* line : kCredits) addText(line);
 
-    stage = video->createSurface(kScreenWidth, kScreenHeight);
+    stage = video->createSurface(show::kScreenWidth, show::kScreenHeight);
     addDance(dancers, manager, 9, kDanceFootRow);
 }
 
@@ -132,7 +132,7 @@ void End::band()
 {
     Persistent& p = persistent;
     const int s = px(p.slide);
-    manager->video->blitToScreen(stage, s + kNextPanelX, 0, kStageWidth, kScreenHeight, -1.0f, false);
+    manager->video->blitToScreen(stage, s + kNextPanelX, 0, kStageWidth, show::kScreenHeight, -1.0f, false);
     separatorColumn(manager, s + kSecondSeparatorX);
     put(manager, scroller, s + kCreditsX, px(p.scrollY));
 }

@@ -15,15 +15,15 @@ using namespace cues::greets;
 // positions are offsets from the slide; the house pictures repeat one screen
 // width apart. Rows are the bottom edges pictures stand on.
 constexpr int kStreetX = kNextPanelX;
-constexpr int kDanceFootRow = 368;
+constexpr int kDanceFootRow = show::kGroundRow;
 constexpr int kHouses1Bottom = 348;  // measured by the height of "houselayer1"
 constexpr int kRowBottom = 358;      // house rows A to D
-constexpr int kHouses3Bottom = 368;  // "houselayer3" and "houselayer4"
-constexpr int kSidewalk1Bottom = 387, kSidewalk1Height = 19;
-constexpr int kRoadBottom = 459, kRoadHeight = 72;
-constexpr int kSidewalk2Bottom = 480, kSidewalk2Height = 100;
-constexpr int kTruckBottom = 440;    // both trucks and the banners
-constexpr Point kPoleOnTruckAt{35, 368};  // the pole's left edge from the truck's, and its bottom
+constexpr int kHouses3Bottom = show::kGroundRow;  // "houselayer3" and "houselayer4"
+using show::kRoadBottom, show::kRoadHeight, show::kSidewalk1Bottom, show::kSidewalk1Height, show::kSidewalk2Bottom,
+    show::kSidewalk2Height;
+constexpr int kTruckBottom = show::kRoadRow;  // both trucks and the banners
+// The pole's left edge from the truck's, and its bottom.
+constexpr Point kPoleOnTruckAt{show::kPoleOnTruckX, show::kGroundRow};
 constexpr float kChainEnd = 4480.0f;    // the truck's last place: the last banner just off the screen
 
 constexpr unsigned int kSky = 0x5A5EFF;
@@ -44,7 +44,7 @@ constexpr long kToggleMs = 500;  // the two-frame pictures change after this muc
 // pass in `parts` / 25 frames at f = 1.
 inline float layerStep(float f, int pictureWidth, int parts)
 {
-    return f * float((pictureWidth + kScreenWidth) / parts) / 25.0f;
+    return f * float((pictureWidth + show::kScreenWidth) / parts) / 25.0f;
 }
 
 }  // namespace
@@ -58,25 +58,25 @@ Greets::Greets(tio::Manager* m)
     tio::Video* video = manager->video;
     addDance(dancers, manager, 8, kDanceFootRow);
 
-    stage = video->createSurface(kScreenWidth, kScreenHeight);
+    stage = video->createSurface(show::kScreenWidth, show::kScreenHeight);
 
     sidewalk1Strip = emptyStrip(kSidewalk1Height);
-    sidewalk1Scroll = video->createSurface(kScreenWidth, kSidewalk1Height);
+    sidewalk1Scroll = video->createSurface(show::kScreenWidth, kSidewalk1Height);
     layTiles(sidewalk1Strip, show::kSidewalk1, 0, 7);
 
     sidewalk2Strip = emptyStrip(kSidewalk2Height);
-    sidewalk2Scroll = video->createSurface(kScreenWidth, kSidewalk2Height);
+    sidewalk2Scroll = video->createSurface(show::kScreenWidth, kSidewalk2Height);
     layTiles(sidewalk2Strip, show::kSidewalk2, 0, 6);
 
     roadStrip = emptyStrip(kRoadHeight);
-    roadScroll = video->createSurface(kScreenWidth, kRoadHeight);
+    roadScroll = video->createSurface(show::kScreenWidth, kRoadHeight);
     layTiles(roadStrip, show::kRoadCrossing, 0, 0);
     layTiles(roadStrip, show::kRoad, 1, 6);
 }
 
 SDL_Surface* Greets::emptyStrip(int height)
 {
-    SDL_Surface* strip = manager->video->createSurface(kScreenWidth, height);
+    SDL_Surface* strip = manager->video->createSurface(show::kScreenWidth, height);
     manager->video->fillSurfaceAll(strip, tio::kTransparent);
     return strip;
 }
@@ -155,7 +155,8 @@ void Greets::houses(long t, float f)
 {
     Persistent& p = persistent;
     const int s = px(p.slide);
-    const int left = s + kStreetX - kScreenWidth, middle = s + kStreetX, right = s + kStreetX + kScreenWidth;
+    const int middle = s + kStreetX;
+    const int left = middle - show::kScreenWidth, right = middle + show::kScreenWidth;
 
     if (kHouses1.drawn.holds(t)) {
         SDL_Surface* houses = picture(manager, show::kHouses1Right);
@@ -206,7 +207,7 @@ void Greets::strips(long t, float f)
         // Wraps after one tile; a tile wider than the strip wraps at the
         // strip's width so the offset never leaves -640..0.
         int tile = picture(manager, show::kSidewalk1)->w;
-        if (tile > kScreenWidth) tile = kScreenWidth;
+        if (tile > show::kScreenWidth) tile = show::kScreenWidth;
         p.sidewalk1X -= step;
         if (p.sidewalk1X <= -tile) p.sidewalk1X = 0.0f;
     }
@@ -214,13 +215,13 @@ void Greets::strips(long t, float f)
 
     if (kRoadScrolls.holds(t)) {
         p.roadX -= step;
-        if (p.roadX <= -kScreenWidth) p.roadX = 0.0f;
+        if (p.roadX <= -show::kScreenWidth) p.roadX = 0.0f;
     }
     scrollStrip(roadStrip, roadScroll, p.roadX, kRoadBottom);
 
     if (kSidewalk2Scrolls.holds(t)) {
         p.sidewalk2X -= step;
-        if (p.sidewalk2X < -kScreenWidth) p.sidewalk2X = 0.0f;
+        if (p.sidewalk2X < -show::kScreenWidth) p.sidewalk2X = 0.0f;
     }
     scrollStrip(sidewalk2Strip, sidewalk2Scroll, p.sidewalk2X, kSidewalk2Bottom);
 }
@@ -237,7 +238,7 @@ void Greets::firstTruck(long t, float f)
 {
     Persistent& p = persistent;
     const int width = picture(manager, show::kTruck1)->w;
-    const int centred = kScreenWidth / 2 - width / 2;
+    const int centred = show::kScreenCentreX - width / 2;
 
     if (t - p.lastToggle > kToggleMs) {
         p.lastToggle = static_cast<int>(t);
@@ -249,7 +250,7 @@ void Greets::firstTruck(long t, float f)
     }
     if (kTruckDrivesOff.holds(t)) {
         p.truckX += kStreetSpeed * f;
-        if (p.truckX > width + kScreenWidth) p.truckX = float(width + kScreenWidth);
+        if (p.truckX > width + show::kScreenWidth) p.truckX = float(width + show::kScreenWidth);
     }
     if (kPoleOnTruck.holds(t)) poleOnTruck(p.truckX);
     truck(p.truckX);
@@ -279,7 +280,7 @@ void Greets::banners(long t, float f)
     int k = 1;
     for (const Banner& banner : kChain) {
         SDL_Surface* frame = twoFrame(banner.shown, banner.other);
-        put(manager, frame, px(p.truckX) - kScreenWidth * k, kTruckBottom - frame->h);
+        put(manager, frame, px(p.truckX) - show::kScreenWidth * k, kTruckBottom - frame->h);
         ++k;
     }
 }
@@ -290,7 +291,7 @@ void Greets::secondTruck(float f)
 {
     Persistent& p = persistent;
     const int width = picture(manager, show::kTruck1)->w;
-    const int centred = kScreenWidth / 2 - width / 2;
+    const int centred = show::kScreenCentreX - width / 2;
 
     p.truck2X += f * (float(centred) * kSecondDriveIn / kDriveFrames);
     if (p.truck2X > centred) p.truck2X = float(centred);

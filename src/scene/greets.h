@@ -51,10 +51,10 @@ public:
         float danceAngle = 0.0f;  // radians, decreasing without bound
         float streetFade = 0.0f;  // 0 to 1 while the street brakes (cues.h)
         float layer1X = 0.0f;
-        float rowAX = 640.0f;
-        float rowBX = 640.0f;
-        float rowCX = 640.0f;
-        float rowDX = 640.0f;
+        float rowAX = float(show::kScreenWidth);
+        float rowBX = float(show::kScreenWidth);
+        float rowCX = float(show::kScreenWidth);
+        float rowDX = float(show::kScreenWidth);
         float layer3X = 0.0f;     // wraps
         float sidewalk1X = 0.0f;  // strip scrolls, wrap within -640..0
         float roadX = 0.0f;

@@ -26,10 +26,10 @@ constexpr Point kSmall[9] = {{152, 325}, {187, 341}, {228, 317}, {275, 346}, {32
 
 // The text layers: the two pictures centred on the screen's middle column
 // at these rows, the two texts with their top-left corners here.
-constexpr int kLogoY = 100;
+constexpr int kLogoY = show::kLogoRow;
 constexpr Point kPresentsText{168, 230};
 constexpr Point kReleaseText{254, 280};
-constexpr int kTitleY = 310;
+constexpr int kTitleY = show::kTitleRow;
 
 constexpr int kSmallEdge = 19;         // the small flowers' final edge
 using rates::intro::kFirstShown;       // the field never shows records 0 to 2
@@ -51,7 +51,7 @@ void fadeIn(float& fade, float f)
 // The left edge that centres a picture on the screen's middle column.
 int centredX(SDL_Surface* picture)
 {
-    return kScreenWidth / 2 - picture->w / 2;
+    return show::kScreenCentreX - picture->w / 2;
 }
 
 }  // namespace

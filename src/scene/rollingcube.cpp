@@ -24,7 +24,7 @@ constexpr Point kBoxCorner{420, 200};               // top-left corner of the bo
 // The box opens to a quarter of the screen each way. The product of the
 // opening and a screen edge is taken in single precision before the quarter.
 constexpr double kBoxShare = 0.25;
-constexpr int kBoxWidth = kScreenWidth / 4, kBoxHeight = kScreenHeight / 4;
+constexpr int kBoxWidth = show::kScreenWidth / 4, kBoxHeight = show::kScreenHeight / 4;
 constexpr Point kLetsDanceText{418, 385};           // under the box
 
 // The rates, per unit of f.
@@ -137,8 +137,8 @@ void RollingCube::drawBox(long t, float f)
     Persistent& p = persistent;
     grow(p.boxGrow, f);
     if (kNoiseFade.holds(t)) grow(p.noiseFade, f);
-    const double w = p.boxGrow * kScreenWidth * kBoxShare;
-    const double h = p.boxGrow * kScreenHeight * kBoxShare;
+    const double w = p.boxGrow * show::kScreenWidth * kBoxShare;
+    const double h = p.boxGrow * show::kScreenHeight * kBoxShare;
 
     if (p.noiseFade < 1) {
         noise.draw(noisePicture, 0, 0, px(w), px(h));

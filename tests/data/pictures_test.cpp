@@ -13,6 +13,7 @@
 
 #include "canvas.h"
 #include "image.h"
+#include "scene/geometry.h"
 #include "scene/show.h"
 #include "testsupport.h"
 #include "tio/texture.h"
@@ -155,37 +156,39 @@ TEST(Pictures, DirectoriesHoldExactlyTheirPictures)
 // Sizes and ground lines that follow from where the scenes draw the pictures.
 TEST(Pictures, SizesFitTheScenes)
 {
+    using namespace show;
     const Image& font = picture("font");
-    EXPECT_EQ(font.width(), 19 * (122 - 33 + 1));
-    EXPECT_EQ(font.height(), 32);
+    EXPECT_EQ(font.width(), kGlyphWidth * (122 - 33 + 1));
+    EXPECT_EQ(font.height(), kGlyphHeight);
 
     const Image& sep = picture("seperator");
-    EXPECT_EQ(sep.width(), 10);
-    EXPECT_EQ(15 * sep.height(), 480) << "fifteen tiles fill the column";
+    EXPECT_EQ(sep.width(), kSeparatorWidth);
+    EXPECT_EQ(sep.height(), kSeparatorHeight);
+    EXPECT_EQ(kScreenHeight % sep.height(), 0) << "the tiles fill the column";
     EXPECT_EQ(countMagenta(sep), 0);
 
     // Full-screen pictures: a magenta pixel would let old frames show through.
     for (const char* key : {"bg0", "midsky", "enddance", "loading"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(picture(key).width(), 640);
-        EXPECT_EQ(picture(key).height(), 480);
+        EXPECT_EQ(picture(key).width(), kScreenWidth);
+        EXPECT_EQ(picture(key).height(), kScreenHeight);
         EXPECT_EQ(countMagenta(picture(key)), 0);
     }
 
-    // The street's sky lies behind the house rows down to the pavement (row
-    // 368), without holes.
-    EXPECT_EQ(picture("streetsky").width(), 640);
-    EXPECT_EQ(picture("streetsky").height(), 368);
+    // The street's sky lies behind the house rows down to the pavement (the
+    // ground row), without holes.
+    EXPECT_EQ(picture("streetsky").width(), kScreenWidth);
+    EXPECT_EQ(picture("streetsky").height(), kGroundRow);
     EXPECT_EQ(countMagenta(picture("streetsky")), 0);
 
-    // Intro: the logo between row 100 and "Proudly Presents" at row 230; the
+    // Intro: the logo between its row and "Proudly Presents" at row 230; the
     // title under "tr-003:" and wide enough for the flowers (columns 152..488).
-    EXPECT_LE(100 + picture("torvane3d").height(), 230);
-    EXPECT_LE(picture("torvane3d").width(), 640);
+    EXPECT_LE(kLogoRow + picture("torvane3d").height(), 230);
+    EXPECT_LE(picture("torvane3d").width(), kScreenWidth);
     const Image& title = picture("lindoria");
     EXPECT_GE(title.width(), 488 - 152);
-    EXPECT_LE(title.width(), 640);
-    EXPECT_LE(310 + title.height(), 480);
+    EXPECT_LE(title.width(), kScreenWidth);
+    EXPECT_LE(kTitleRow + title.height(), kScreenHeight);
 
     for (int n = 0; n <= 8; ++n) {
         const Image& f = picture("flower" + std::to_string(n));
@@ -193,53 +196,58 @@ TEST(Pictures, SizesFitTheScenes)
         EXPECT_GE(f.width(), 128) << "the field draws flowers at up to ~300 pixels";
     }
 
-    // Figures stand on their bottom row, the pole's foot at row 368 of the
-    // dance, so the pole must fit above it.
+    // Figures stand on their bottom row, the pole's foot on the ground row of
+    // the dance, so the pole must fit above it.
     for (const char* key : {"boy1", "boy2", "boy3", "boy4", "boy5", "girl1", "girl2", "girl3", "girl4", "festpole"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(rowHasOpaque(picture(key), picture(key).height() - 1)) << "feet on the bottom row";
-        EXPECT_LT(picture(key).height(), 368);
+        EXPECT_LT(picture(key).height(), kGroundRow);
     }
 
-    // Vehicles stand on row 440 with their bottom rows; the floats are spaced
-    // 640 apart behind the truck, so each is exactly that wide to join up.
+    // Vehicles stand on the road row with their bottom rows; the floats are
+    // spaced a screen's width apart behind the truck, so each is exactly that
+    // wide to join up.
     const Image& truck1 = picture("tr-mobile-1");
     const Image& truck2 = picture("tr-mobile-2");
     EXPECT_EQ(truck1.width(), truck2.width());
     EXPECT_EQ(truck1.height(), truck2.height());
     EXPECT_TRUE(rowHasOpaque(truck1, truck1.height() - 1));
-    EXPECT_LE(35 + picture("festpole").width(), truck1.width() + 40) << "the pole rides on the truck";
+    EXPECT_LE(kPoleOnTruckX + picture("festpole").width(), truck1.width() + 40) << "the pole rides on the truck";
     for (const char* name : {"greets", "QXR", "VRPCrew", "murkwell", "nebulant", "dawnhollow"}) {
         SCOPED_TRACE(name);
         const Image& a = picture(std::string("greets_") + name + "1");
         const Image& b = picture(std::string("greets_") + name + "2");
-        EXPECT_EQ(a.width(), 640);
-        EXPECT_EQ(b.width(), 640);
+        EXPECT_EQ(a.width(), kScreenWidth);
+        EXPECT_EQ(b.width(), kScreenWidth);
         EXPECT_EQ(a.height(), b.height());
         EXPECT_TRUE(rowHasOpaque(a, a.height() - 1));
-        EXPECT_LE(a.height(), 440);
+        EXPECT_LE(a.height(), kRoadRow);
     }
 
-    // House rows: 640 wide where copies are laid 640 apart; the far row takes
-    // its height from houselayer1 but draws houselayer1_1.
+    // House rows: a screen wide where copies are laid a screen apart; the far
+    // row takes its height from houselayer1 but draws houselayer1_1.
     for (const char* key : {"houselayer2_0", "houselayer2_1", "houselayer3", "houselayer4"})
-        EXPECT_EQ(picture(key).width(), 640) << key;
+        EXPECT_EQ(picture(key).width(), kScreenWidth) << key;
     EXPECT_EQ(picture("houselayer1").height(), picture("houselayer1_1").height());
     EXPECT_LE(picture("houselayer1").height(), 348);
 
-    // Strips: eight sidewalk1 tiles make 640 exactly; seven road and seven
-    // sidewalk2 tiles must cover 640 columns, and the crossing replaces one.
-    EXPECT_EQ(picture("sidewalk1").height(), 19);
-    EXPECT_EQ(8 * picture("sidewalk1").width(), 640);
+    // Strips: eight sidewalk1 tiles make the screen's width exactly; seven
+    // road and seven sidewalk2 tiles must cover it, and the crossing replaces
+    // one.
+    EXPECT_EQ(picture("sidewalk1").width(), kSidewalk1Width);
+    EXPECT_EQ(picture("sidewalk1").height(), kSidewalk1Height);
+    EXPECT_EQ(8 * picture("sidewalk1").width(), kScreenWidth);
     for (const char* key : {"road", "roadcrossing", "sidewalk2_0"}) {
         SCOPED_TRACE(key);
-        EXPECT_GE(7 * picture(key).width(), 640);
-        EXPECT_LT(6 * picture(key).width(), 640);
+        EXPECT_GE(7 * picture(key).width(), kScreenWidth);
+        EXPECT_LT(6 * picture(key).width(), kScreenWidth);
     }
-    EXPECT_EQ(picture("road").width(), picture("roadcrossing").width());
-    EXPECT_EQ(picture("road").height(), 72);
-    EXPECT_EQ(picture("roadcrossing").height(), 72);
-    EXPECT_EQ(picture("sidewalk2_0").height(), 100);
+    EXPECT_EQ(picture("road").width(), kRoadTileWidth);
+    EXPECT_EQ(picture("roadcrossing").width(), kRoadTileWidth);
+    EXPECT_EQ(picture("road").height(), kRoadHeight);
+    EXPECT_EQ(picture("roadcrossing").height(), kRoadHeight);
+    EXPECT_EQ(picture("sidewalk2_0").width(), kSidewalk2Width);
+    EXPECT_EQ(picture("sidewalk2_0").height(), kSidewalk2Height);
 }
 
 namespace {
@@ -307,9 +315,10 @@ TEST(Pictures, StripsAndRowsJoinWithoutSeams)
     const Image& road = picture("road");
     const Image& crossing = picture("roadcrossing");
 
-    const Image walk1 = layStrip(640, 19, std::vector<const Image*>(8, &sw1));
-    const Image walk2 = layStrip(640, 100, std::vector<const Image*>(7, &sw2));
-    const Image roads = layStrip(640, 72, {&crossing, &road, &road, &road, &road, &road, &road});
+    const Image walk1 = layStrip(show::kScreenWidth, show::kSidewalk1Height, std::vector<const Image*>(8, &sw1));
+    const Image walk2 = layStrip(show::kScreenWidth, show::kSidewalk2Height, std::vector<const Image*>(7, &sw2));
+    const Image roads =
+        layStrip(show::kScreenWidth, show::kRoadHeight, {&crossing, &road, &road, &road, &road, &road, &road});
     expectSeamless(walk1, walk1, "sidewalk1 strip");
     expectSeamless(walk2, walk2, "sidewalk2 strip");
     expectSeamless(roads, roads, "road strip");
@@ -366,7 +375,7 @@ TEST(Pictures, FontStaysReadableAtHalfSize)
     std::map<std::vector<uint8_t>, char> seen;
     for (int code = 33; code <= 122; ++code) {
         SCOPED_TRACE(std::string(1, char(code)));
-        const Image glyph = sheet.crop((code - 33) * 19, 0, 19, 32);
+        const Image glyph = sheet.crop((code - 33) * show::kGlyphWidth, 0, show::kGlyphWidth, show::kGlyphHeight);
         const Image half = glyph.scaled(9, 16);
         const int full = bright(glyph);
         EXPECT_GT(full, 0);
@@ -405,12 +414,12 @@ TEST(Pictures, FontGlyphsStayInsideTheirCellsAndMarksHaveWeight)
 {
     const Image& sheet = picture("font");
     auto ink = [&](char ch) {
-        const Image glyph = sheet.crop((ch - 33) * 19, 0, 19, 32);
-        return 19 * 32 - countMagenta(glyph);
+        const Image glyph = sheet.crop((ch - 33) * show::kGlyphWidth, 0, show::kGlyphWidth, show::kGlyphHeight);
+        return show::kGlyphWidth * show::kGlyphHeight - countMagenta(glyph);
     };
     for (int code = 33; code <= 122; ++code) {
         SCOPED_TRACE(std::string(1, char(code)));
-        const Image glyph = sheet.crop((code - 33) * 19, 0, 19, 32);
+        const Image glyph = sheet.crop((code - 33) * show::kGlyphWidth, 0, show::kGlyphWidth, show::kGlyphHeight);
         EXPECT_FALSE(rowHasOpaque(glyph, 0)) << "touches the top of its cell";
         EXPECT_FALSE(rowHasOpaque(glyph, 31)) << "touches the bottom of its cell";
     }

@@ -212,8 +212,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--size") {
             if (!take(&v)) return false;
             const size_t x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), kFrameWidth, kMaxWidth, &o.width) ||
-                !parseInt(v.substr(x + 1), kFrameHeight, kMaxHeight, &o.height) || o.width % 2 || o.height % 2) {
+            if (x == std::string::npos || !parseInt(v.substr(0, x), show::kScreenWidth, kMaxWidth, &o.width) ||
+                !parseInt(v.substr(x + 1), show::kScreenHeight, kMaxHeight, &o.height) || o.width % 2 || o.height % 2) {
                 *error = "--size takes WIDTHxHEIGHT, even numbers from 640x480 to 7680x4320 such as 1920x1080 or "
                          "3840x2160, not \"" + v + "\"";
                 return false;

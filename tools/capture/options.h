@@ -37,9 +37,8 @@ struct Options {
     bool version = false;
 };
 
-// The frames as the scenes draw them, and the largest output size --size takes.
-constexpr int kFrameWidth = show::kScreenWidth;
-constexpr int kFrameHeight = show::kScreenHeight;
+// The largest output size --size takes; the frames are drawn at
+// show::kScreenWidth x kScreenHeight.
 constexpr int kMaxWidth = 7680;
 constexpr int kMaxHeight = 4320;
 

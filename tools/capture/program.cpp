@@ -38,7 +38,7 @@ std::unique_ptr<FrameSink> makeSink(const Options& o)
     case Mode::Null: sink = std::make_unique<NullSink>(); break;
     }
     // The video scales its frames in ffmpeg.
-    if (o.mode == Mode::Video || (o.width == kFrameWidth && o.height == kFrameHeight)) return sink;
+    if (o.mode == Mode::Video || (o.width == show::kScreenWidth && o.height == show::kScreenHeight)) return sink;
     return std::make_unique<ScaledSink>(std::move(sink), o.width, o.height);
 }
 

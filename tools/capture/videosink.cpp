@@ -59,13 +59,13 @@ void VideoSink::begin()
     // work than scaling in full-colour YUV first. With an odd factor the blocks
     // straddle source pixels: the frame is scaled with a chroma sample per
     // pixel, padded, and then averaged ("area"), as at 640 x 480.
-    const Placement at = placeFrame(kFrameWidth, kFrameHeight, width, height);
+    const Placement at = placeFrame(show::kScreenWidth, show::kScreenHeight, width, height);
     const std::string colours = "out_color_matrix=bt709:out_range=tv";
-    const std::string scaled = std::to_string(kFrameWidth * at.factor) + ":" + std::to_string(kFrameHeight * at.factor);
+    const std::string scaled = std::to_string(show::kScreenWidth * at.factor) + ":" + std::to_string(show::kScreenHeight * at.factor);
     const std::string pad = "pad=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
                             std::to_string(at.x) + ":" + std::to_string(at.y) + ":black";
     std::string filters;
-    if (width == kFrameWidth && height == kFrameHeight)
+    if (width == show::kScreenWidth && height == show::kScreenHeight)
         filters = "scale=" + colours + ":flags=area,format=yuv420p";
     else if (at.factor % 2 == 0)
         filters = "scale=" + scaled + ":" + colours + ":flags=neighbor,format=yuv420p," + pad;
@@ -75,7 +75,7 @@ void VideoSink::begin()
     std::vector<std::string> args = {
         "-hide_banner", "-loglevel", "error", "-nostats", "-xerror", "-y",
         "-f", "rawvideo", "-pixel_format", "bgr0",
-        "-video_size", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight),
+        "-video_size", std::to_string(show::kScreenWidth) + "x" + std::to_string(show::kScreenHeight),
         "-framerate", std::to_string(fps), "-i", "pipe:0",
         "-an", "-vf", filters,
         "-c:v", "libx264", "-preset", preset, "-crf", "18", "-pix_fmt", "yuv420p",
@@ -164,7 +164,7 @@ void VideoSink::abort()
 std::string VideoSink::describe() const
 {
     std::string what = "video " + output;
-    if (width != kFrameWidth || height != kFrameHeight)
+    if (width != show::kScreenWidth || height != show::kScreenHeight)
         what += " at " + std::to_string(width) + " x " + std::to_string(height);
     return modulePath.empty() ? what + " (no sound)" : what;
 }

@@ -8,13 +8,14 @@
 #include "lettering.h"
 #include "painters.h"
 #include "palette.h"
+#include "scene/geometry.h"
 
 namespace texgen {
 
 namespace {
 
-constexpr int kGlyphW = 19;
-constexpr int kGlyphH = 32;
+constexpr int kGlyphW = show::kGlyphWidth;
+constexpr int kGlyphH = show::kGlyphHeight;
 constexpr int kFirstCode = 33;
 constexpr int kLastCode = 122;
 constexpr double kGlyphPx = 24;       // em size of the glyph face
@@ -120,7 +121,7 @@ Image paintLogo()
     return c.keyed();
 }
 
-// lindoria, drawn at y = 310 centred under "tr-003:". The nine small flowers
+// lindoria, drawn at y = kTitleRow centred under "tr-003:". The nine small flowers
 // of the intro sit in a zig-zag on rows 317..346 from column 152 to 488, so
 // the word is set large and wide with its lower-case letters below them: the
 // flowers fall between the tall strokes, on top of the small letters.
@@ -150,7 +151,7 @@ Image paintTitle()
 // a maypole stem wound with blue and yellow ribbons, repeating every 32 rows.
 Image paintSeparator()
 {
-    Canvas c(10, 32);
+    Canvas c(show::kSeparatorWidth, show::kSeparatorHeight);
     cairo_t* cr = c.cr();
     cairo_rectangle(cr, 0, 0, 10, 32);
     fill(cr, pal::birch);
@@ -178,7 +179,7 @@ Image paintSeparator()
 // midsummer wreath on an evening sky.
 Image paintLoading()
 {
-    Canvas c(640, 480);
+    Canvas c(show::kScreenWidth, show::kScreenHeight);
     cairo_t* cr = c.cr();
     linearSource(cr, 0, 0, 0, 480, {{0, pal::duskBlue}, {0.6, pal::duskViolet}, {1, pal::duskRose}});
     cairo_paint(cr);

@@ -6,6 +6,7 @@
 #include "painters.h"
 #include "palette.h"
 #include "shapes.h"
+#include "scene/geometry.h"
 
 namespace texgen {
 
@@ -118,7 +119,7 @@ void silhouetteBirch(cairo_t* cr, double x, double groundY, double height, doubl
 // two meet without a seam when the street slides in beside the meadow.
 void eveningSky(cairo_t* cr, double w)
 {
-    linearSource(cr, 0, 0, 0, 368,
+    linearSource(cr, 0, 0, 0, show::kGroundRow,
                  {{0, pal::eveningTop}, {0.26, pal::eveningHigh}, {0.5, pal::eveningRose},
                   {0.72, pal::eveningPeach}, {1, pal::eveningGold}});
     cairo_rectangle(cr, 0, 0, w, 480);
@@ -133,13 +134,14 @@ void eveningCloud(cairo_t* cr, double x, double y, double w, uint32_t seed)
 
 }  // namespace
 
-// 640 x 368 behind the street's house rows, down to the pavement: the evening
-// sky with a few clouds high up, where the roofs leave it free.
+// The screen's width by kGroundRow rows, behind the street's house rows down
+// to the pavement: the evening sky with a few clouds high up, where the roofs
+// leave it free.
 Image paintStreetSky()
 {
-    Canvas c(640, 368);
+    Canvas c(show::kScreenWidth, show::kGroundRow);
     cairo_t* cr = c.cr();
-    eveningSky(cr, 640);
+    eveningSky(cr, show::kScreenWidth);
     eveningCloud(cr, 30, 64, 120, 61);
     eveningCloud(cr, 250, 40, 150, 62);
     eveningCloud(cr, 470, 78, 110, 63);
@@ -276,7 +278,7 @@ Image paintFlower(int n)
 // cube lines are white, so the sky stays deep where they turn.
 Image paintBg0()
 {
-    Canvas c(640, 480);
+    Canvas c(show::kScreenWidth, show::kScreenHeight);
     cairo_t* cr = c.cr();
     linearSource(cr, 0, 0, 0, 370,
                  {{0, pal::duskBlue}, {0.42, pal::duskViolet}, {0.75, pal::duskRose}, {1, pal::duskGold}});
@@ -343,7 +345,7 @@ Image paintBg0()
 // the trodden ring of radius 200 x 30 around it.
 Image paintMidsky()
 {
-    Canvas c(640, 480);
+    Canvas c(show::kScreenWidth, show::kScreenHeight);
     cairo_t* cr = c.cr();
     eveningSky(cr, 640);
     eveningCloud(cr, 40, 90, 150, 3);
@@ -386,19 +388,19 @@ Image paintMidsky()
     cairo_close_path(cr);
     cairo_fill(cr);
     // The trodden dance ring.
-    ellipsePath(cr, 320, 368, 222, 42);
-    ellipsePath(cr, 320, 368, 180, 20);
+    ellipsePath(cr, show::kScreenCentreX, show::kGroundRow, 222, 42);
+    ellipsePath(cr, show::kScreenCentreX, show::kGroundRow, 180, 20);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     setColour(cr, mix(pal::grass, pal::woodLight, 0.35));
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    ellipsePath(cr, 320, 368, 26, 7);
+    ellipsePath(cr, show::kScreenCentreX, show::kGroundRow, 26, 7);
     fill(cr, pal::grassDark);
     // Grass tufts and flowers, larger towards the viewer.
     for (int i = 0; i < 260; ++i) {
         const double x = hash01(i, 0, 17) * 640, y = 272 + std::pow(hash01(i, 1, 17), 0.7) * 208;
         const double s = 0.6 + (y - 272) / 90;
-        const double dx = (x - 320) / 222, dy = (y - 368) / 42;
+        const double dx = (x - show::kScreenCentreX) / 222, dy = (y - show::kGroundRow) / 42;
         if (dx * dx + dy * dy < 1.1 && dx * dx * 1.5 + dy * dy * 1.5 > 0.5) continue;  // keep the ring clear
         if (i % 3 == 0) {
             bloom(cr, x, y, 2.5 * s, festiveColour(i / 3), pal::yellow, 0.8);
@@ -424,8 +426,8 @@ Image paintMidsky()
 // dance floor is centred on the pole's foot at (320, 440).
 Image paintEnddance()
 {
-    const double k = 640.0 / 420.0;
-    Canvas c(640, 480);
+    const double k = double(show::kScreenWidth) / show::kEndStageWidth;
+    Canvas c(show::kScreenWidth, show::kScreenHeight);
     cairo_t* cr = c.cr();
     linearSource(cr, 0, 0, 0, 350,
                  {{0, mix(pal::duskBlue, pal::duskViolet, 0.4)}, {0.5, pal::duskViolet}, {0.8, pal::duskRose}, {1, pal::duskGold}});
@@ -469,7 +471,7 @@ Image paintEnddance()
     ellipsePath(cr, 320, 446, 300, 52);
     fillOutlined(cr, pal::woodDark, pal::ink, 2);
     cairo_save(cr);
-    ellipsePath(cr, 320, 440, 296, 46);
+    ellipsePath(cr, show::kScreenCentreX, show::kEndFloorRow, 296, 46);
     cairo_clip_preserve(cr);
     linearSource(cr, 0, 394, 0, 486, {{0, pal::woodLight}, {1, pal::wood}});
     cairo_fill(cr);
@@ -480,7 +482,7 @@ Image paintEnddance()
         stroke(cr, pal::woodDark, 1.2);
     }
     cairo_restore(cr);
-    ellipsePath(cr, 320, 440, 296, 46);
+    ellipsePath(cr, show::kScreenCentreX, show::kEndFloorRow, 296, 46);
     stroke(cr, pal::ink, 2);
     // Flowers in the grass on either side of the floor.
     for (int i = 0; i < 70; ++i) {
@@ -498,7 +500,8 @@ Image paintEnddance()
 
 // The maypole: a birch stem wound with leaves and ribbons, a crossbar with two
 // wreaths, a pennant on top. Its foot is the middle of the bottom row; the
-// scenes stand it at (320, 368), (320, 440) and on the truck's bed.
+// scenes stand it on the screen's middle column at kGroundRow and kEndFloorRow
+// (scene/geometry.h), and on the truck's bed.
 Image paintFestpole()
 {
     const int w = 128, h = 288;

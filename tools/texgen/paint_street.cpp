@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "painters.h"
 #include "palette.h"
+#include "scene/geometry.h"
 
 namespace texgen {
 
@@ -39,7 +40,7 @@ void grainRows(Image& img, int y0, int y1, uint32_t seed, double amount)
 // kept off the tile edges like every other feature of the strips.
 Image paintSidewalk1()
 {
-    Canvas c(80, 19);
+    Canvas c(show::kSidewalk1Width, show::kSidewalk1Height);
     cairo_t* cr = c.cr();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     linearSource(cr, 0, 0, 0, 13, {{0, shade(pal::paving, 0.18)}, {0.3, pal::paving}, {1, tint(pal::paving, 0.2)}});
@@ -67,7 +68,7 @@ Image paintSidewalk1()
 // tile has zebra bars instead. Rows from 67 down lie under the near kerb.
 Image paintRoad(bool crossing)
 {
-    Canvas c(92, 72);
+    Canvas c(show::kRoadTileWidth, show::kRoadHeight);
     cairo_t* cr = c.cr();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     linearSource(cr, 0, 0, 0, 72,
@@ -97,7 +98,7 @@ Image paintRoad(bool crossing)
 // garland hangs lowest at the tile edge, where it is level.
 Image paintSidewalk2()
 {
-    Canvas c(92, 100);
+    Canvas c(show::kSidewalk2Width, show::kSidewalk2Height);
     cairo_t* cr = c.cr();
     // Pavement and kerb.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);

@@ -260,7 +260,7 @@ Image paintHouseRow(int variant)
     return c.keyed();
 }
 
-// houselayer3: 640 x 150, bottom at row 368, the row nearest the street:
+// houselayer3: 640 x 150, standing on kGroundRow, the row nearest the street:
 // shops with awnings, a kiosk, birches and a fence, with gaps that show the
 // rows behind. Drawn wrapped, so its last column joins its first.
 Image paintHouseLayer3()

@@ -10,12 +10,13 @@
 #include "painters.h"
 #include "palette.h"
 #include "shapes.h"
+#include "scene/geometry.h"
 
 namespace texgen {
 
 namespace {
 
-// Screen rows the pictures are built around (their bottom rows sit on 440).
+// Screen rows the pictures are built around (they stand on kRoadRow).
 constexpr double kHitchRow = 398;  // height of the tow bars on the screen
 
 // A wheel that looks the same at every angle, so it never seems to jerk
@@ -114,13 +115,14 @@ void pennant(cairo_t* cr, double x, double y, double dir, Rgb colour, int frame)
 }  // namespace
 
 // tr-mobile-1 and -2: 240 x 150, bottom row on screen row 439. The flatbed's
-// floor is on screen row 368 and its side boards hide the foot of the pole,
-// which the scene stands 35 columns in from the truck's left edge. The tow
+// floor is on screen row kGroundRow and its side boards hide the foot of the
+// pole, which the scene stands kPoleOnTruckX columns in from the truck's left
+// edge. The tow
 // hitch on the left is on screen row 398, where the floats' bars end.
 Image paintTruck(int frame)
 {
     const int w = 240, h = 150;
-    const double top = 440 - h;  // screen row of the picture's top
+    const double top = show::kRoadRow - h;  // screen row of the picture's top
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     const double hitch = kHitchRow - top;
@@ -229,7 +231,7 @@ Image paintTruck(int frame)
 Image paintBanner(const std::string& name, int index, int frame)
 {
     const int w = 640, h = 160;
-    const double top = 440 - h;
+    const double top = show::kRoadRow - h;
     const double hitch = kHitchRow - top;
     struct Colours { Rgb cloth, text, band; };
     const Colours colours[] = {
