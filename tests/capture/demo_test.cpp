@@ -119,8 +119,8 @@ TEST(DemoCapture, FramesAtChosenTimesEqualTheScenesDrivenDirectly)
 {
     const DirectRun& direct = directRun();
     ASSERT_EQ(direct.failure, "");
-    // Seven chosen frames and two at each of the three changes of scene.
-    ASSERT_EQ(direct.saved.size(), 13u);
+    // Seven chosen frames and two at each change of scene.
+    ASSERT_EQ(direct.saved.size(), 7 + 2 * (demo::kScenes.size() - 1));
     testsupport::TempDir out;
     std::vector<std::string> args = {"--quiet", "--fps", std::to_string(kFps), "-o", out.path()};
     for (long k : direct.saved) args.insert(args.end(), {"--at", timeOfFrame(k)});

@@ -24,9 +24,12 @@ using musictest::modulePath;
 using musictest::rmsDb;
 
 // The demo's scenes (seconds): where the rolling cubes, the dance and street
-// (greets) and the end are first shown at 60 fps, and where the show ends.
-constexpr double seen(const char* scene) { return moments::shownMs(moments::shownFrame(show::sceneIndex(scene))) / 1000.0; }
+// (greets) and the end are first shown at 60 fps, where the scene after the
+// rolling cubes is, and where the show ends.
+constexpr double seen(std::size_t scene) { return moments::shownMs(moments::shownFrame(scene)) / 1000.0; }
+constexpr double seen(const char* scene) { return seen(show::sceneIndex(scene)); }
 constexpr double kCubes = seen("Rolling cube");
+constexpr double kCubesEnd = seen(show::sceneIndex("Rolling cube") + 1);
 constexpr double kDance = seen("Greets");
 constexpr double kEnd = seen("End");
 constexpr double kDemoEnd = show::kShowLength / 1000.0;
@@ -170,7 +173,7 @@ TEST(MusicModule, EveryScenesMusicIsAudibleAndFollowsTheTimeline)
     ASSERT_GT(a.seconds(), kDemoEnd);
 
     // Clearly audible all through the show.
-    const double intro = rmsDb(a, 0, kCubes), cubes = rmsDb(a, kCubes, kDance), dance = rmsDb(a, kDance, kEnd),
+    const double intro = rmsDb(a, 0, kCubes), cubes = rmsDb(a, kCubes, kCubesEnd), dance = rmsDb(a, kDance, kEnd),
                  end = rmsDb(a, kEnd, kDemoEnd);
     for (double level : {intro, cubes, dance, end}) EXPECT_GT(level, -30.0);
     EXPECT_GT(rmsDb(a, 0, kDemoEnd), -24.0);
@@ -181,7 +184,7 @@ TEST(MusicModule, EveryScenesMusicIsAudibleAndFollowsTheTimeline)
     // that dies away as the demo ends.
     EXPECT_LT(rmsDb(a, 0, 6), dance - 6);
     EXPECT_LT(rmsDb(a, 0, 6), rmsDb(a, 9, kCubes) - 3);
-    EXPECT_LT(rmsDb(a, kCubes, kCubes + 7), rmsDb(a, kDance - 7, kDance - 0.5) - 1);
+    EXPECT_LT(rmsDb(a, kCubes, kCubes + 7), rmsDb(a, kCubesEnd - 7, kCubesEnd - 0.5) - 1);
     EXPECT_GT(dance, cubes);
     EXPECT_GT(dance, end);
     EXPECT_LT(rmsDb(a, kDance - 0.45, kDance - 0.05), rmsDb(a, kDance, kDance + 0.4) - 10);

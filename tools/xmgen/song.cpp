@@ -1,5 +1,7 @@
 #include "song.h"
 
+#include <algorithm>
+
 #include "instruments.h"
 #include "score.h"
 #include "sections.h"
@@ -39,7 +41,12 @@ xm::Module compose()
     m.bpm = kBpm;
     m.instruments = instruments();
     s.settleVolumes(m.instruments);
-    s.cut({64, 48, 64, 64, 64, 32, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64}, m);
+    // Patterns of 64 rows from each section's start, the section's rest in a
+    // shorter last one.
+    std::vector<int> lengths;
+    for (const SectionBars& section : kSections)
+        for (int rows = section.bars * kBar; rows > 0; rows -= 64) lengths.push_back(std::min(rows, 64));
+    s.cut(lengths, m);
     return m;
 }
 
