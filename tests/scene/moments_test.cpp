@@ -8,6 +8,7 @@
 // own state first shows it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "main/demo.h"
@@ -41,23 +42,24 @@ TEST(Moments, EveryComputedMomentIsTheFrameTheSceneFirstShowsIt)
         long frame = 0;
         float f = 1.0f;
         for (size_t n = 0; n < scenes.size(); ++n) {
+            const std::string name = demo::kScenes[n].name;
             begins.push_back(frame);
             const long start = readingAt(frame);
             for (;; ++frame) {
                 const int finished = scenes[n]->draw(readingAt(frame) - start, f);
                 f = static_cast<float>(double(readingAt(frame + 1) - readingAt(frame)) / 40.0);
-                if (n == 0 && scene::Intro::persistent.flowerCount > 0) {
+                if (name == scene::Intro::kName && scene::Intro::persistent.flowerCount > 0) {
                     const scene::Intro::Persistent& p = scene::Intro::persistent;
                     const int now = static_cast<int>((p.bloom / moments::intro::kBloomEnd) * p.flowerCount) +
                                     moments::intro::kFirstShown;
                     for (; shown < now; ++shown) drops.push_back(frame);
                 }
-                if (n == 2) {
+                if (name == scene::Greets::kName) {
                     const scene::Greets::Persistent& p = scene::Greets::persistent;
                     if (halt < 0 && p.truckX == float(truck + show::kScreenWidth)) halt = frame;
                     if (stops < 0 && p.truck2X == centred) stops = frame;
                 }
-                if (n == 3 && risen < 0 && scene::End::persistent.scrollY == 0.0f) risen = frame;
+                if (name == scene::End::kName && risen < 0 && scene::End::persistent.scrollY == 0.0f) risen = frame;
                 if (finished) {
                     ++frame;
                     break;
