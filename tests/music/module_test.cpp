@@ -180,14 +180,14 @@ TEST(MusicModule, EveryScenesMusicIsAudibleAndFollowsTheTimeline)
     for (double t = 0; t + 2 < kDemoEnd - 1; t += 2) EXPECT_GT(rmsDb(a, t, t + 2), -40.0) << "silence at " << t << " s";
 
     // Calm and growing intro; a building cube scene; the dance is the
-    // loudest part; a stop on the last beat before the dance; a warm outro
+    // loudest part; a stop on the rolling cubes' last beat; a warm outro
     // that dies away as the demo ends.
     EXPECT_LT(rmsDb(a, 0, 6), dance - 6);
     EXPECT_LT(rmsDb(a, 0, 6), rmsDb(a, 9, kCubes) - 3);
     EXPECT_LT(rmsDb(a, kCubes, kCubes + 7), rmsDb(a, kCubesEnd - 7, kCubesEnd - 0.5) - 1);
     EXPECT_GT(dance, cubes);
     EXPECT_GT(dance, end);
-    EXPECT_LT(rmsDb(a, kDance - 0.45, kDance - 0.05), rmsDb(a, kDance, kDance + 0.4) - 10);
+    EXPECT_LT(rmsDb(a, kCubesEnd - 0.45, kCubesEnd - 0.05), rmsDb(a, kDance, kDance + 0.4) - 10);
     EXPECT_LT(rmsDb(a, kDemoEnd, a.seconds()), end - 20);
 }
 

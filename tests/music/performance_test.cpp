@@ -37,6 +37,9 @@ namespace {
 // street (greets), the end.
 constexpr double seen(std::size_t n) { return moments::shownMs(moments::shownFrame(n)) / 1000.0; }
 constexpr double kDance = seen(show::sceneIndex("Greets"));
+// The stop after "Let's dance!" lasts to the rolling cube scene's end: to
+// where the next scene is first shown.
+constexpr double kStopEnd = seen(show::sceneIndex("Rolling cube") + 1);
 constexpr double kEnd = seen(show::sceneIndex("End"));
 constexpr double kHalfTick = 0.010 + 1e-9;
 
@@ -147,8 +150,8 @@ TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
         for (size_t i = 0; i < sections.size(); ++i)
             EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), seen(i), kHalfTick)
                 << sections[i].name;
-        // "Let's dance!": every channel silent on the last beat before the dance.
-        EXPECT_LT(analysis::rmsDb(*r, kDance - 0.45, kDance - 0.05), -45.0);
+        // "Let's dance!": every channel silent on the rolling cubes' last beat.
+        EXPECT_LT(analysis::rmsDb(*r, kStopEnd - 0.45, kStopEnd - 0.05), -45.0);
         EXPECT_GT(analysis::rmsDb(*r, kDance, kDance + 0.4), -25.0);
     }
 }
@@ -305,7 +308,7 @@ TEST_F(Performance, LibxmpAndLibopenmptHearTheSamePerformance)
         EXPECT_NEAR(r.seconds(), clock.seconds(), 0.2);
         const analysis::Levels l = analysis::levels(r);
         EXPECT_EQ(l.clipped, 0);
-        EXPECT_LT(analysis::rmsDb(r, kDance - 0.45, kDance - 0.05), -45.0);
+        EXPECT_LT(analysis::rmsDb(r, kStopEnd - 0.45, kStopEnd - 0.05), -45.0);
         EXPECT_GT(analysis::rmsDb(r, kDance, kDance + 0.4), -25.0);
         const analysis::BandBalance b = analysis::bandBalance(r);
         EXPECT_GE(b.lowOverMidDb, 5.0);
