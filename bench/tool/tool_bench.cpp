@@ -7,6 +7,7 @@
 // the status line of its frame, so it holds the whole way there: the
 // renderer, the frame's transfer, the window. Run from anywhere; it finds
 // the build through its own path.
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -74,7 +75,9 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const bool edit = argc < 2 || std::string(argv[1]) != "--no-edit";
-    std::printf("demo-tool in %s, %ld cores online\n", build.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    cpu_set_t cores;
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    std::printf("demo-tool in %s, %d cores to run on (taskset -c 0,1 for two)\n", build.c_str(), usable);
 
     // A cold start at 115 s, against demo-capture's still of that moment.
     testsupport::TempDir dir;
