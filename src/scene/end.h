@@ -48,7 +48,7 @@ public:
     // from these values and is never reset.
     struct Persistent {
         float slide = 0.0f;     // offset of the panel band, 0 to -650
-        float scrollY = rates::end::kCreditsFrom;  // top row of the credits on the screen, 480 to 0
+        float scrollY = rates::end::kCreditsFrom;  // top row of the credits on the screen, down to 0
         float phase = 0.0f;     // angle of the dance in radians, decreasing
     };
     static Persistent persistent;

@@ -8,6 +8,8 @@
 // Plain constants only: no library, so that the generators can include it.
 #pragma once
 
+#include "scene/show.h"
+
 namespace rates {
 
 // The intro's flower field grows by kBloomGrowth per unit of f up to
@@ -35,7 +37,7 @@ constexpr float kDriveFrames = 25.0f;
 // The end's credits column rises from row kCreditsFrom by kCreditsRise rows
 // per unit of f, from the scene's first call on.
 namespace end {
-constexpr float kCreditsFrom = 480.0f;
+constexpr float kCreditsFrom = float(show::kScreenHeight);  // just below the screen
 constexpr float kCreditsRise = 1.4f;
 }  // namespace end
 
