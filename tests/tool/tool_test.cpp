@@ -65,9 +65,9 @@ TEST(Keys, EachMovesTheTimeByWhatItSays)
     EXPECT_EQ(s.frame, 0) << "the start holds";
 
     // The last frame: 10 s steps stop there, one more frame does not go past.
-    for (int i = 0; i < 12; ++i) s = tool.press("pagedown");
+    for (long i = 0; i <= show::kShowLength / 10000; ++i) s = tool.press("pagedown");
     const long last = s.frame;
-    EXPECT_EQ(s.scene, "End");
+    EXPECT_EQ(s.scene, show::kScenes.back().name);
     EXPECT_EQ(tool.press("up").frame, last);
     s = tool.press("end");
     EXPECT_EQ(s.frame, last + 1 - 5 * kFps) << "5 s before the end";
@@ -76,21 +76,21 @@ TEST(Keys, EachMovesTheTimeByWhatItSays)
     // Scenes: ] goes to a frame of the next scene at its scene time 0, the
     // frame before it belongs to the scene before; [ comes back to it.
     s = tool.press("home");
-    const char* order[] = {"Intro", "Rolling cube", "Greets", "End"};
+    const auto& order = show::kScenes;
     std::vector<long> starts = {0};
-    for (int n = 1; n < 4; ++n) {
+    for (size_t n = 1; n < order.size(); ++n) {
         s = tool.press("]");
-        EXPECT_EQ(s.scene, order[n]);
+        EXPECT_EQ(s.scene, order[n].name);
         EXPECT_EQ(s.sceneMs, 0);
         starts.push_back(s.frame);
         const Status before = tool.press("down");
-        EXPECT_EQ(before.scene, order[n - 1]);
+        EXPECT_EQ(before.scene, order[n - 1].name);
         EXPECT_EQ(tool.press("up").frame, s.frame);
     }
-    EXPECT_EQ(tool.press("]").frame, starts[3]) << "no scene after the last";
+    EXPECT_EQ(tool.press("]").frame, starts.back()) << "no scene after the last";
     s = tool.press("right");
-    EXPECT_EQ(tool.press("[").frame, starts[3]) << "the start of the scene on screen";
-    EXPECT_EQ(tool.press("[").frame, starts[2]) << "at its start: the one before";
+    EXPECT_EQ(tool.press("[").frame, starts.back()) << "the start of the scene on screen";
+    EXPECT_EQ(tool.press("[").frame, starts[starts.size() - 2]) << "at its start: the one before";
 
     // Bars: . goes to the first frame of the next bar (row 16 b, beat 1),
     // whose frame before lies in the bar before.
@@ -313,17 +313,23 @@ TEST(Reload, AChangeRebuildsAndAFailedBuildLeavesTheShowAsItWas)
 TEST(CommandLine, BadInputGetsOneErrorLine)
 {
     testsupport::TempDir empty;
+    // The show's end to a tenth of a second (the tool prints it to the
+    // millisecond), and a whole second past it.
+    char end[32];
+    std::snprintf(end, sizeof end, "%ld.%ld", show::kShowLength / 1000, show::kShowLength % 1000 / 100);
+    const std::string past = std::to_string(show::kShowLength / 1000 + 1);
+    const std::string pastNext = std::to_string(show::kShowLength / 1000 + 2);
     struct Case {
         std::vector<std::string> args;
         std::string error;
     };
     const Case cases[] = {
-        {{"--at", "200"}, "Error: --at 200.000s is past the end of the show (117.3"},
+        {{"--at", "200"}, "Error: --at 200.000s is past the end of the show (" + std::string(end)},
         {{"--at", "1:2x"}, "Error: --at: not a time: \"1:2x\""},
         {{"--at", "-3"}, "Error: --at: not a time: \"-3\""},
         {{"--loop", "20:10"}, "Error: --loop 20:10: the end comes before the start"},
         {{"--loop", "20"}, "Error: --loop: not a range: \"20\""},
-        {{"--loop", "118:119"}, "Error: --loop 118.000s is past the end of the show"},
+        {{"--loop", past + ":" + pastNext}, "Error: --loop " + past + ".000s is past the end of the show"},
         {{"--data", empty.path()}, "Error: not a data directory of the demo: " + empty.path() + "/textures is missing"},
         {{"--speed", "2"}, "Error: unknown option: --speed"},
         {{"--checkpoints", "0"}, "Error: --checkpoints: not a number of frames from 1 to 3600: \"0\""},
