@@ -200,10 +200,10 @@ TEST(Seeks, InAnyOrderGiveTheFramesOfAStraightRun)
             << "the frame at " << still.first << " us";
 }
 
-// Where needle's samples stand in haystack, or npos.
-size_t find(const std::vector<int16_t>& haystack, const int16_t* needle, size_t n)
+// Where needle's samples stand in haystack from `from` on, or npos.
+size_t find(const std::vector<int16_t>& haystack, size_t from, const int16_t* needle, size_t n)
 {
-    const auto at = std::search(haystack.begin(), haystack.end(), needle, needle + n);
+    const auto at = std::search(haystack.begin() + static_cast<long>(from), haystack.end(), needle, needle + n);
     return at == haystack.end() ? std::string::npos : static_cast<size_t>(at - haystack.begin());
 }
 
@@ -253,14 +253,15 @@ TEST(Music, PlaysFromTheFrameOnScreenAfterEverySeek)
     std::vector<int16_t> played(bytes.size() / 2);
     std::memcpy(played.data(), bytes.data(), played.size() * 2);
 
+    // Each after the one before: a seek back may land inside music played
+    // already.
     size_t last = 0;
     for (long frame : starts) {
         // Past the fade in: the samples of the frame's own time, exactly.
         const size_t from = static_cast<size_t>(frame * kSamplesPerFrame + kPastTheFade) * 2;
-        const size_t at = find(played, &music[from], 2000);
-        ASSERT_NE(at, std::string::npos) << "the music from frame " << frame;
-        EXPECT_GT(at, last) << "in the order played";
-        last = at;
+        const size_t at = find(played, last, &music[from], 2000);
+        ASSERT_NE(at, std::string::npos) << "the music from frame " << frame << ", after the seek before";
+        last = at + 1;
     }
     // No click: no step between samples larger than the music's own.
     EXPECT_LE(largestStep(played.data(), played.size() / 2), largestStep(music.data(), music.size() / 2));

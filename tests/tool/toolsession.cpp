@@ -116,9 +116,12 @@ bool Tool::readLine(std::string* line, double timeoutSeconds)
 
 bool Tool::nextStatus(Status* status, double timeoutSeconds)
 {
-    std::string line;
-    while (readLine(&line, timeoutSeconds))
+    std::string line, others;
+    while (readLine(&line, timeoutSeconds)) {
         if (parseStatus(line, status)) return true;
+        others += line + "\n";
+    }
+    ADD_FAILURE() << "no status line; the tool wrote:\n" << others;
     return false;
 }
 
