@@ -99,6 +99,44 @@ std::string formatEnd(long frames, int fps)
     return formatExactTime((static_cast<long long>(frames) * 1000000 + fps - 1) / fps);
 }
 
+OptionCursor::OptionCursor(const std::vector<std::string>& args) : args(args) {}
+
+bool OptionCursor::next()
+{
+    if (++at >= args.size()) return false;
+    current = args[at];
+    inlineText.clear();
+    inline_ = false;
+    const size_t eq = current.find('=');
+    if (current.rfind("--", 0) == 0 && eq != std::string::npos) {
+        inlineText = current.substr(eq + 1);
+        current = current.substr(0, eq);
+        inline_ = true;
+    }
+    return true;
+}
+
+bool OptionCursor::value(std::string* v, std::string* error)
+{
+    if (inline_) {
+        *v = inlineText;
+        return true;
+    }
+    if (at + 1 >= args.size()) {
+        *error = current + " needs a value";
+        return false;
+    }
+    *v = args[++at];
+    return true;
+}
+
+bool OptionCursor::flag(std::string* error) const
+{
+    if (!inline_) return true;
+    *error = current + " takes no value";
+    return false;
+}
+
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error)
 {
     Options o;
@@ -119,33 +157,11 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         return true;
     };
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        const size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        auto take = [&](std::string* v) {
-            if (hasValue) {
-                *v = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                *error = name + " needs a value";
-                return false;
-            }
-            *v = args[++i];
-            return true;
-        };
-        auto flag = [&]() {
-            if (!hasValue) return true;
-            *error = name + " takes no value";
-            return false;
-        };
+    OptionCursor arg(args);
+    while (arg.next()) {
+        const std::string& name = arg.name();
+        auto take = [&](std::string* v) { return arg.value(v, error); };
+        auto flag = [&]() { return arg.flag(error); };
 
         std::string v;
         if (name == "-h" || name == "--help") {
@@ -234,7 +250,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             if (!flag()) return false;
             o.progress = false;
         } else {
-            *error = "unknown argument \"" + args[i] + "\" (see --help)";
+            *error = "unknown argument \"" + arg.given() + "\" (see --help)";
             return false;
         }
     }

@@ -42,6 +42,33 @@ struct Options {
 constexpr int kMaxWidth = 7680;
 constexpr int kMaxHeight = 4320;
 
+// Walks a command line option by option: "--name value" and "--name=value"
+// alike (a single-dash option never takes "="). demo-capture's and
+// demo-tool's parsers read their arguments through it.
+class OptionCursor {
+public:
+    explicit OptionCursor(const std::vector<std::string>& args);
+    // Steps to the next argument; false after the last.
+    bool next();
+    // The option without its "=value"; the argument as it was given.
+    const std::string& name() const { return current; }
+    const std::string& given() const { return args[at]; }
+    // Whether the option came as "--name=value".
+    bool hasInlineValue() const { return inline_; }
+    // The option's value: after its "=", else the next argument (which it
+    // then uses up). False with "NAME needs a value" when there is none.
+    bool value(std::string* v, std::string* error);
+    // True for an option without "=value"; false with "NAME takes no value".
+    bool flag(std::string* error) const;
+
+private:
+    const std::vector<std::string>& args;
+    size_t at = static_cast<size_t>(-1);
+    std::string current;
+    std::string inlineText;
+    bool inline_ = false;
+};
+
 // Parses the arguments after the program name. Returns false with a one-line
 // error text on a bad command line.
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);

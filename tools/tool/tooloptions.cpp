@@ -27,25 +27,12 @@ bool insideShow(const std::string& option, long long us, long long showUs, std::
 bool parseToolOptions(const std::vector<std::string>& args, long long showUs, ToolOptions* out, std::string* error)
 {
     ToolOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
+    capture::OptionCursor arg(args);
+    while (arg.next()) {
+        const std::string& name = arg.name();
+        const bool hasValue = arg.hasInlineValue();
         std::string value;
-        bool hasValue = false;
-        const size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        auto take = [&]() {
-            if (hasValue) return true;
-            if (i + 1 >= args.size()) {
-                *error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
+        auto take = [&]() { return arg.value(&value, error); };
         if (name == "--at") {
             if (!take() || !timeValue(name, value, &o.atUs, error) || !insideShow(name, o.atUs, showUs, error))
                 return false;
@@ -105,7 +92,7 @@ bool parseToolOptions(const std::vector<std::string>& args, long long showUs, To
         } else if ((name == "--help" || name == "-h") && !hasValue) {
             o.help = true;
         } else {
-            *error = "unknown option: " + args[i] + " (see --help)";
+            *error = "unknown option: " + arg.given() + " (see --help)";
             return false;
         }
     }
