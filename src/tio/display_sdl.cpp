@@ -68,6 +68,7 @@ void Video::init()
 
 void Video::update()
 {
+    if (!display) return;
     SDL_BlitSurface(backbuffer, nullptr, screen, nullptr);
     SDL_Flip(screen);
 }

@@ -40,6 +40,7 @@ public:
     void init();
 
     // Copies the whole back buffer to the display and flips. Needs init.
+    // Does nothing while `display` is false.
     void update();
 
     // --- surface primitives ---
@@ -79,6 +80,11 @@ public:
     int depth;
     bool fullscreen;
     bool altMode;
+    // Whether update() shows the back buffer. The headless drivers (the
+    // capture and the coder's tool's renderer) read the back buffer itself
+    // and turn it off: on SDL's dummy driver the copy and the flip only cost
+    // time, more than half of a frame's.
+    bool display = true;
     std::string caption;
     SDL_Rect rect;
     SDL_Surface* screen;

@@ -100,6 +100,9 @@ void renderScenes(FrameSink* sink, const std::string& data, int fps, bool showPr
     ts::warning.echo = false;
     startup.step();  // the devices
     ts::warning.echo = true;
+    // The frames are read from the back buffer (Session::onFrame); nothing
+    // looks at the dummy driver's screen.
+    startup.devices().video->display = false;
     do {
         stopIfSignalled();
     } while (startup.step());

@@ -37,6 +37,7 @@ void Video::init()
 
 void Video::update()
 {
+    if (!display) return;
     // 0x00RRGGBB to the bytes R, G, B, 255: the word 0xFFBBGGRR.
     const auto* from = static_cast<const std::uint32_t*>(backbuffer->pixels);
     auto* to = static_cast<std::uint32_t*>(screen->pixels);
