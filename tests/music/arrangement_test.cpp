@@ -1,7 +1,8 @@
 // What holds the arrangement together, read from the module the build made:
 // the lead's two-bar hook comes back through the main theme, is foretold
-// before it and recalled in the ending; the second statement of the theme
-// restates the first bar for bar with two parts added in its last phrase;
+// before it and recalled in the ending; the theme's return restates the
+// first statement bar for bar, then its last four bars once more with two
+// parts added in the last phrase;
 // the second theme's first phrase and the ending's four bars come back
 // with every part the same; each section's
 // drums keep one groove and vary only on the bars that lead into a new
@@ -28,6 +29,9 @@
 namespace {
 
 using song::kBar;
+
+// The main theme's bar (1-based) where the return of theme A begins.
+constexpr int kReturnBar = (song::kReturn - song::kMain) / kBar + 1;
 
 bool isNote(const xm::Cell& c) { return c.note >= 1 && c.note <= 96; }
 
@@ -132,13 +136,13 @@ TEST(Arrangement, TheHookComesBackIsForetoldAndReturnsInTheEnding)
     const auto hook = s.notes(song::kMain, 2 * kBar, kLead);
     ASSERT_GE(hook.size(), 8u);
 
-    // Hook, hook, a turn that keeps the first bar, hook; and the same again
-    // in the theme's second statement.
+    // Hook, a turn that keeps the first bar, hook; the same again in the
+    // theme's return, and its turn and hook once more.
     std::vector<int> heard;
     for (int n = 1; n < song::kMainBars; n += 2)
         if (s.notes(song::bar(song::kMain, n), 2 * kBar, kLead) == hook) heard.push_back(n);
-    EXPECT_EQ(heard, (std::vector<int>{1, 3, 7, 17, 19, 23}));
-    const int turn = song::bar(song::kMain, 5);
+    EXPECT_EQ(heard, (std::vector<int>{1, 5, kReturnBar, kReturnBar + 4, kReturnBar + 8}));
+    const int turn = song::bar(song::kMain, 3);
     EXPECT_EQ(s.notes(turn, kBar, kLead), s.notes(song::kMain, kBar, kLead)) << "the turn starts as the hook";
     EXPECT_NE(s.notes(turn + kBar, kBar, kLead), s.notes(song::kMain + kBar, kBar, kLead));
 
@@ -166,7 +170,7 @@ TEST(Arrangement, ARepeatedPhraseIsPlayedTheSameWithItsSlidesAndVibrato)
         for (int ch : kLead) {
             const int row = song::bar(song::kMain, bar);
             const std::vector<int> first = s.bar(row, ch);
-            for (int again : {3, 7, 17, 19, 23})
+            for (int again : {5, kReturnBar, kReturnBar + 4, kReturnBar + 8})
                 EXPECT_EQ(first, s.bar(song::bar(song::kMain, again + bar - 1), ch)) << "bar " << again + bar - 1;
             for (int r = row; r < row + kBar; ++r) {
                 const xm::Cell& c = s.rows[static_cast<size_t>(r)][static_cast<size_t>(ch)];
@@ -194,16 +198,29 @@ std::string part(int ch)
     return "drum channel " + std::to_string(ch);
 }
 
-TEST(Arrangement, TheThemesSecondStatementRestatesTheFirstBarForBarWithTwoPartsAdded)
+// The return plays the first statement's six bars and then its last four
+// once more; only the last phrase adds parts, and adds rather than changes.
+TEST(Arrangement, TheThemesReturnRestatesTheFirstBarForBarWithTwoPartsAddedInItsLastPhrase)
 {
     const Song& s = theSong();
+    struct Restatement {
+        int first, again, bars;  // bars of the main theme, 1-based
+    };
+    const Restatement restatements[] = {
+        {1, kReturnBar, song::kThemeABars},
+        {song::kThemeABars - 3, kReturnBar + song::kThemeABars, song::kReturnBars - song::kThemeABars},
+    };
+    const int lastPhrase = (song::kFinale - song::kMain) / kBar - 1;
     std::set<std::string> changed;
-    for (int n = 1; n <= 8; ++n) {
-        for (int ch = 0; ch < song::kHitCh; ++ch) {
-            if (s.bar(song::bar(song::kMain, n), ch) == s.bar(song::bar(song::kMain, 16 + n), ch)) continue;
-            EXPECT_GE(n, 7) << "bar " << n << " before the theme's last phrase, " << part(ch);
-            changed.insert(part(ch));
-            EXPECT_FALSE(s.plays(song::bar(song::kMain, n), ch)) << part(ch) << " changed rather than added";
+    for (const Restatement& r : restatements) {
+        for (int n = 0; n < r.bars; ++n) {
+            const int first = song::bar(song::kMain, r.first + n), again = song::bar(song::kMain, r.again + n);
+            for (int ch = 0; ch < song::kHitCh; ++ch) {
+                if (s.bar(first, ch) == s.bar(again, ch)) continue;
+                EXPECT_GE(r.again + n, lastPhrase) << "bar " << r.again + n << " before the last phrase, " << part(ch);
+                changed.insert(part(ch));
+                EXPECT_FALSE(s.plays(first, ch)) << part(ch) << " changed rather than added";
+            }
         }
     }
     EXPECT_EQ(changed, (std::set<std::string>{"plucks", "glockenspiel"}));
@@ -222,7 +239,7 @@ TEST(Arrangement, PhrasesComeBackWithEveryPartTheSame)
         int first, again, bars;
     };
     const Repeat repeats[] = {
-        {"the second theme's first phrase", song::bar(song::kMain, 9), song::bar(song::kMain, 13), 2},
+        {"the second theme's first phrase", song::kBreakdown, song::bar(song::kBreakdown, 5), 2},
         {"the ending's four bars", song::kOutro, song::bar(song::kOutro, 5), 4},
     };
     for (const Repeat& r : repeats) {
@@ -245,7 +262,8 @@ TEST(Arrangement, PhrasesComeBackWithEveryPartTheSame)
 }
 
 // Each section's drums: one bar repeated exactly; any other bar comes only
-// as the 4th or 8th bar of the section, leading into its next phrase.
+// where a period of the section ends (every 4th bar; in theme A, where its
+// six bars end and on the return's last bar), leading into the next.
 TEST(Arrangement, EachSectionsDrumsKeepOneGrooveAndFillOnlyIntoANewPhrase)
 {
     const Song& s = theSong();
@@ -253,14 +271,15 @@ TEST(Arrangement, EachSectionsDrumsKeepOneGrooveAndFillOnlyIntoANewPhrase)
         const char* name;
         int row;
         int bars;
+        std::set<int> fills;
     };
     const Section sections[] = {
-        {"build-up", song::kCubes, 12},
-        {"theme A", song::kMain, 8},
-        {"theme B", song::bar(song::kMain, 9), 8},
-        {"theme A again", song::bar(song::kMain, 17), 8},
-        {"finale", song::bar(song::kMain, 25), 4},
-        {"ending", song::kOutro, 8},
+        {"build-up", song::kCubes, 12, {4, 8, 12}},
+        {"theme A", song::kMain, song::kThemeABars, {song::kThemeABars}},
+        {"theme B", song::kBreakdown, song::kBreakdownBars, {4, 8}},
+        {"theme A again", song::kReturn, song::kReturnBars, {song::kThemeABars, song::kReturnBars}},
+        {"finale", song::kFinale, song::kFinaleBars, {4}},
+        {"ending", song::kOutro, 8, {4, 8}},
     };
     const int drums[] = {song::kKickCh, song::kSnareCh, song::kClapCh, song::kHatCh, song::kPercCh};
     for (const Section& section : sections) {
@@ -277,7 +296,8 @@ TEST(Arrangement, EachSectionsDrumsKeepOneGrooveAndFillOnlyIntoANewPhrase)
             for (const auto& [cells, where] : bars) {
                 if (&cells == &groove->first) continue;
                 for (int n : where)
-                    EXPECT_EQ(n % 4, 0) << section.name << ", channel " << ch << ": bar " << n << " leaves the groove";
+                    EXPECT_TRUE(section.fills.count(n))
+                        << section.name << ", channel " << ch << ": bar " << n << " leaves the groove";
             }
             if (ch == song::kKickCh) {
                 EXPECT_GE(groove->second.size(), static_cast<size_t>(section.bars - section.bars / 4)) << section.name;
@@ -295,16 +315,17 @@ TEST(Arrangement, TheSectionsBreatheAndTheLastStatementBringsEverythingBack)
 
     // The breakdown: the beat, the bass and a few voices, all through the
     // second theme until its tom fill.
-    const std::set<int> breakdown = bars(song::kMain, 9, 15);
+    const std::set<int> breakdown = bars(song::kBreakdown, 1, song::kBreakdownBars - 1);
     EXPECT_GE(breakdown.size(), 3u);
     EXPECT_LE(breakdown.size(), 5u);
     EXPECT_TRUE(breakdown.count(song::kKick) && breakdown.count(song::kBass));
 
     // The theme's last statement and the finale hold every instrument of the
     // theme so far.
-    const std::set<int> first = bars(song::kMain, 1, 16), last = bars(song::kMain, 17, 28);
+    const std::set<int> first = s.instruments(song::kMain, song::kReturn - song::kMain),
+                        last = s.instruments(song::kReturn, song::kOutro - song::kReturn);
     for (int ins : first) EXPECT_TRUE(last.count(ins)) << "instrument " << ins << " not back";
-    EXPECT_GT(last.size(), bars(song::kMain, 1, 8).size());
+    EXPECT_GT(last.size(), bars(song::kMain, 1, song::kThemeABars).size());
 
     // The intro opens with the pad alone.
     EXPECT_EQ(bars(song::kIntro, 1, 1), std::set<int>{song::kPad});

@@ -1,6 +1,7 @@
 // xmgen: composes the demo's music and writes it as an XM module.
 //   xmgen out.xm        write the module
-//   xmgen out.xm -v     also print the sections' start times and the length
+//   xmgen out.xm -v     also print the start times of the sections and of the
+//                       main section's passages, and the length
 //   xmgen --cues out.txt
 //                       write the moments of the picture the music answers
 //                       (moments.h) as a cue list for xmanalyze --cues
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
             const std::vector<double> times = xm::rowTimes(module);
             for (const song::Section& s : song::sections())
                 std::printf("%-18s row %4d  %7.3f s\n", s.name.c_str(), s.firstRow, times[s.firstRow]);
+            for (const song::Section& s : song::passages())
+                std::printf("  main: %-13s row %4d  %7.3f s\n", s.name.c_str(), s.firstRow, times[s.firstRow]);
             std::printf("length %.3f s, %d channels, %zu patterns, %zu orders, %zu instruments, %zu bytes\n",
                         times.back(), module.channels, module.patterns.size(), module.orders.size(),
                         module.instruments.size(), bytes.size());

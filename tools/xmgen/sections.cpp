@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arrangement.h"
@@ -23,8 +24,11 @@ const std::string kAnswer = "B5/3 A5/1 G5/2 B5/2 A5/2 F#5/2 D5/4 ";
 const std::string kTurn = "B5/3 A5/1 G5/2 B5/2 D6/2 B5/2 G5/4 ";
 const std::string kHook = kCall + kAnswer;
 
-// The main theme: hook, hook, the turn, hook; one phrase every two bars.
-const std::vector<std::string> kThemeA = {kHook, kHook, kCall + kTurn, kHook};
+// The main theme: hook, the turn, hook; one phrase every two bars. Its
+// return plays the turn and the hook once more.
+const std::vector<std::string> kThemeA = {kHook, kCall + kTurn, kHook};
+constexpr const char* kThemeAChords = "D G Bm G A D:4 A7:4 D:8";
+constexpr const char* kThemeAAgain = "Bm G A D:4 A7:4 D:8";
 
 // The second theme: longer, higher notes over G A F#m Bm G A D A7; its
 // first phrase comes twice.
@@ -85,17 +89,25 @@ const std::string kTambA = "t.ttt.ttt.ttt.tt";
 // A snare roll over the last two beats of the bar at `at`.
 void snareFill(Score& s, int at) { roll(s, at + 8, 8, 1, 30, 52); }
 
-// The main theme's drums under one statement of theme A (eight bars): one
-// groove, a fill into what follows on bar 8, its snare roll the tom fill's.
-void themeDrums(Score& s, int at)
+// The main theme's drums under a statement of theme A of `bars` bars: one
+// groove, a fill where the theme's six bars end and on the last bar, into
+// what follows, its snare roll the tom fill's.
+void themeDrums(Score& s, int at, int bars)
 {
+    const auto part = [&](const std::string& groove, const std::string& fill) {
+        std::vector<std::string> out(static_cast<size_t>(bars), groove);
+        out[kThemeABars - 1] = out.back() = fill;
+        return out;
+    };
     crash(s, at, 40);
-    drums(s, kKickCh, at, 8 * kBar, groove(8, kFour, "x...x...x..xx...", 8), {kKickHit});
-    drums(s, kClapCh, at, 8 * kBar, groove(8, kBackbeat, "....x.......x.xx", 8), {kClapHit});
-    drums(s, kSnareCh, at, 8 * kBar, groove(8, kGhosts, "......g.........", 8), {kGhost}, 1);
-    snareFill(s, at + 7 * kBar);
-    drums(s, kHatCh, at, 8 * kBar, groove(8, kHats, "c.o.c.o.c.ocooco", 8), {kClosed, kOpen}, 1);
-    drums(s, kPercCh, at, 8 * kBar, groove(8, kTambA, "t.ttt.ttt.tTtTtT", 8), {kTamb, kTambAccent}, 1);
+    const int rows = bars * kBar;
+    drums(s, kKickCh, at, rows, part(kFour, "x...x...x..xx..."), {kKickHit});
+    drums(s, kClapCh, at, rows, part(kBackbeat, "....x.......x.xx"), {kClapHit});
+    drums(s, kSnareCh, at, rows, part(kGhosts, "......g........."), {kGhost}, 1);
+    snareFill(s, bar(at, kThemeABars));
+    if (bars != kThemeABars) snareFill(s, bar(at, bars));
+    drums(s, kHatCh, at, rows, part(kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
+    drums(s, kPercCh, at, rows, part(kTambA, "t.ttt.ttt.tTtTtT"), {kTamb, kTambAccent}, 1);
 }
 
 // A tom run with the snare roll under it.
@@ -230,48 +242,50 @@ void cubes(Score& s)
 }
 
 // ---------------------------------------------------------------------------
-// The dance and the street parade, 38.5-89.5 s.
-//   bars 1-8    theme A (the dancers round the pole): the hook four times
-//               (the third time turned), the whole band, the lead's echo
-//   bars 9-16   the breakdown as the truck comes: theme B over kick, bass,
-//               pad and lead alone, bars 13-14 playing bars 9-10 again; a
-//               tom fill as the banners leave
-//   bars 17-24  theme A again, bar for bar: the first six bars as they
-//               were, then the plucked strings doubling the lead a third
-//               below and glockenspiel sparkles above it
+// The dance and the street parade, 38.5-89.5 s (the passages: timeline.h).
+//   bars 1-6    theme A (the dancers round the pole): hook, the turn, hook,
+//               the whole band, the lead's echo
+//   bars 7-14   the breakdown from the truck's arrival: theme B over kick,
+//               bass, pad and lead alone, bars 11-12 playing bars 7-8
+//               again; a tom fill into the truck driving off
+//   bars 15-24  theme A again from the truck driving off with the floats,
+//               bar for bar, then its turn and hook once more, the plucked
+//               strings doubling the lead a third below and glockenspiel
+//               sparkles above it in the last phrase
 //   bars 25-28  the finale, everything at once, slowing into the outro
 void mainTheme(Score& s)
 {
-    const int a1 = bar(kMain, 1), b = bar(kMain, 9), a2 = bar(kMain, 17), finale = bar(kMain, 25);
-    const auto themeA = "D G A D Bm G A D:4 A7:4 D:8";
-    const auto chordsA1 = progression(a1, themeA);
+    const int a1 = kMain, b = kBreakdown, a2 = kReturn, finale = kFinale;
+    const auto chordsA1 = progression(a1, kThemeAChords);
     const auto chordsB = progression(b, "G A F#m Bm G A D A7");
-    const auto chordsA2 = progression(a2, themeA);
+    const auto chordsA2 = progression(a2, std::string(kThemeAChords) + " " + kThemeAAgain);
     const auto chordsEnd = progression(finale, "G A Bm:8 G:8 Em7:8 A7:8");
+    std::vector<std::string> themeA2 = kThemeA;
+    themeA2.insert(themeA2.end(), kThemeA.end() - 2, kThemeA.end());
 
-    // Theme A, the same both times but for the lead's second voice and the
-    // glockenspiel.
-    for (const auto& [at, chords] : {std::pair{a1, chordsA1}, std::pair{a2, chordsA2}}) {
-        themeDrums(s, at);
+    // Theme A, the same both times but for the return's last four bars,
+    // which play its turn and hook once more.
+    for (const auto& [at, chords, tune] :
+         {std::tuple{a1, chordsA1, kThemeA}, std::tuple{a2, chordsA2, themeA2}}) {
+        themeDrums(s, at, 2 * static_cast<int>(tune.size()));
         bassLine(s, chords, "R.O.R.O.R.O.R.O.", 56, 54);
         stabs(s, chords, "..x...X...x...X.", 18, pitch("F#4"), pitch("E5"));
         pads(s, chords, {16}, pitch("A3"), pitch("A4"));
-        phrases(s, kLeadVoice, at, kThemeA);
+        phrases(s, kLeadVoice, at, tune);
+        echoes(s, at, tune);
     }
-    echoes(s, a1, kThemeA);
-    echoes(s, a2, kThemeA);
-    // The restatement's last phrase: the plucked strings double the lead a
-    // third below, the glockenspiel sparkles above it.
-    const int lastPhrase = bar(kMain, 23);
-    phrase(s, {kPluckCh, kPluck, 30}, lastPhrase, harmonyLine(lastPhrase, kThemeA[3], chordsA2),
+    // The return's last phrase: the plucked strings double the lead a third
+    // below, the glockenspiel sparkles above it.
+    const int lastPhrase = finale - 2 * kBar;
+    phrase(s, {kPluckCh, kPluck, 30}, lastPhrase, harmonyLine(lastPhrase, themeA2.back(), chordsA2),
            {true, 0, 0, false, pan::kHarmony});
     bells(s, lastPhrase, 22, "E6/4 A6/4 C#7/4 A6/4 D7/16",
           {kLeadCh, kLeadCh + 1, kLead2Ch, kLead2Ch + 1, kPluckCh, kPluckCh + 1});
 
     // Theme B: the breakdown (kick, bass, pad, lead) all through, its first
     // phrase coming back with the same chords, the tom fill at its end.
-    drums(s, kKickCh, b, 8 * kBar, groove(8, kFour, "x...x...x..xx..."), {kKickHit});
-    tomFill(s, bar(kMain, 16));
+    drums(s, kKickCh, b, kBreakdownBars * kBar, groove(kBreakdownBars, kFour, "x...x...x..xx..."), {kKickHit});
+    tomFill(s, a2 - kBar);
     bassLine(s, chordsB, "R.O.F.O.R.O.F.O.", 56, 54);
     pads(s, chordsB, {16}, pitch("A3"), pitch("A4"));
     phrases(s, kLeadVoice, b, kThemeB);
@@ -280,12 +294,13 @@ void mainTheme(Score& s)
     // The finale: everything, the same groove, the lead with its echo, the
     // tom fill again as it slows into the outro.
     crash(s, finale, 40);
-    drums(s, kKickCh, finale, 4 * kBar, groove(4, kFour, "x...x...x..xx..."), {kKickHit});
-    drums(s, kClapCh, finale, 4 * kBar, groove(4, kBackbeat, "....x.......x.xx"), {kClapHit});
-    drums(s, kSnareCh, finale, 4 * kBar, groove(4, kGhosts, "......g........."), {kGhost}, 1);
-    drums(s, kHatCh, finale, 4 * kBar, groove(4, kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
-    drums(s, kPercCh, finale, 4 * kBar, groove(4, kTambA, "t.ttt.ttt.tTtTtT"), {kTamb, kTambAccent}, 1);
-    tomFill(s, bar(kMain, 28));
+    drums(s, kKickCh, finale, kFinaleBars * kBar, groove(kFinaleBars, kFour, "x...x...x..xx..."), {kKickHit});
+    drums(s, kClapCh, finale, kFinaleBars * kBar, groove(kFinaleBars, kBackbeat, "....x.......x.xx"), {kClapHit});
+    drums(s, kSnareCh, finale, kFinaleBars * kBar, groove(kFinaleBars, kGhosts, "......g........."), {kGhost}, 1);
+    drums(s, kHatCh, finale, kFinaleBars * kBar, groove(kFinaleBars, kHats, "c.o.c.o.c.ocooco"), {kClosed, kOpen}, 1);
+    drums(s, kPercCh, finale, kFinaleBars * kBar, groove(kFinaleBars, kTambA, "t.ttt.ttt.tTtTtT"), {kTamb, kTambAccent},
+          1);
+    tomFill(s, kOutro - kBar);
     bassLine(s, chordsEnd, "R.O.R.O.R.O.R.O.", 56, 54);
     stabs(s, chordsEnd, "..x...X...x...X.", 20, pitch("F#4"), pitch("E5"));
     pads(s, chordsEnd, {16}, pitch("A3"), pitch("A4"));
@@ -296,21 +311,21 @@ void mainTheme(Score& s)
     echoes(s, finale, last);
     for (int ch = kLeadCh; ch < kLead2Ch + 2; ++ch) s.off(ch, kOutro);
 
-    // The street's moments: cymbals where the picture changes most (the
-    // pole lifted onto the truck, the parade setting off), toms where a
-    // truck, the floats or the street start (high) or stop (low) moving.
+    // The street's moments: a cymbal where the pole is lifted onto the
+    // truck (the return's own crash answers the parade setting off), toms
+    // where a truck, the floats or the street start (high) or stop (low)
+    // moving. The second truck's tom picks up into the finale, whose bar
+    // line comes after it.
     accents(s, {{moments::kTruckDrivesIn, "A4", kTom, 44},
                 {moments::kPoleLifted, "C4", kCrash, 40},
-                {moments::kTruckDrivesOff, "C4", kCrash, 36},
                 {moments::kFloatsHalt, "D4", kTom, 44},
                 {moments::kFloatsMoveOn, "A4", kTom, 44},
                 {moments::kStreetBrakes, "D4", kTom, 44},
                 {moments::kSecondTruckIn, "A4", kTom, 44},
                 {moments::kSecondTruckStops, "D4", kTom, 44}});
-    // The first statement of theme A plays the accents of the restatement's
-    // first six bars too, so that the restatement still repeats it bar for
-    // bar.
-    s.repeat(kHitCh, kHitCh + 2, a2, a1, 6 * kBar);
+    // The first statement of theme A plays the accents of the return's
+    // first six bars too, so that the return still repeats it bar for bar.
+    s.repeat(kHitCh, kHitCh + 2, a2, a1, kThemeABars * kBar);
 }
 
 // ---------------------------------------------------------------------------

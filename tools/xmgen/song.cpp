@@ -16,6 +16,11 @@ std::vector<Section> sections()
     return all;
 }
 
+std::vector<Section> passages()
+{
+    return {{"theme A", kMain}, {"breakdown", kBreakdown}, {"theme A again", kReturn}, {"finale", kFinale}};
+}
+
 xm::Module compose()
 {
     Score s;

@@ -17,6 +17,10 @@ struct Section {
 };
 std::vector<Section> sections();
 
+// The main section's passages (theme A, the breakdown, theme A again, the
+// finale), in playing order, with the first row of each.
+std::vector<Section> passages();
+
 // The whole module: instruments, patterns and one straight order list.
 xm::Module compose();
 

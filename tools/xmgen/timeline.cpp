@@ -29,7 +29,9 @@ constexpr Stretch kPlan[] = {
     {kIntro, kCubes, sectionTick("cubes") - sectionTick("intro"), 1.0},                       //  0     - 13.04 s
     {kCubes, kStop, sectionTick("main") - kStopTicks - sectionTick("cubes"), 1.0},            // 13.04 - 38.04 s
     {kStop, kMain, kStopTicks, 1.0},                                                          // 38.04 - 38.56 s, the stop
-    {kMain, kOutro - kBar, sectionTick("outro") - kSlowingTicks - sectionTick("main"), 1.0},  // 38.56 - 87.56 s
+    {kMain, kBreakdown, kBreakdownTick - sectionTick("main"), 1.0},                             // 38.56 - 49.56 s
+    {kBreakdown, kReturn, kReturnTick - kBreakdownTick, 1.0},                                    // 49.56 - 64.06 s
+    {kReturn, kOutro - kBar, sectionTick("outro") - kSlowingTicks - kReturnTick, 1.0},          // 64.06 - 87.56 s
     {kOutro - kBar, kOutro, kSlowingTicks, 1.5},  // 87.56 - 89.56 s, slowing into the outro
     {kOutro, kOutro + 11 * kBar, 1001, 1.0},      // 89.56 - 109.58 s
     {kOutro + 11 * kBar, kOutro + 12 * kBar, 100, 1.3},  // the cadence, a little broader
@@ -59,6 +61,31 @@ constexpr bool sectionsBeginWithTheirScenes()
 static_assert(sectionsBeginWithTheirScenes(),
               "a section of the tempo plan (kPlan) does not begin on the tick where its scene is first shown");
 static_assert(ticksBefore(kEnd) >= kShowEndTick, "the music ends before the show does");
+static_assert(ticksBefore(kBreakdown) == kBreakdownTick && ticksBefore(kReturn) == kReturnTick,
+              "the breakdown or the return of theme A does not begin on its moment of the picture");
+
+// The ticks of a bar in the stretch that begins at row `from`.
+constexpr double barTicks(int from)
+{
+    for (const Stretch& s : kPlan)
+        if (s.from == from) return double(s.ticks) * kBar / (s.to - s.from);
+    return 0;
+}
+
+// Whether the main section's passages, anchored on the picture, keep one
+// tempo within 2 %: a moment re-timed too far for the bars between fails
+// here rather than dragging or rushing the dance.
+constexpr bool mainKeepsItsTempo()
+{
+    const double bars[] = {barTicks(kMain), barTicks(kBreakdown), barTicks(kReturn)};
+    for (double a : bars)
+        for (double b : bars)
+            if (a > 1.02 * b) return false;
+    return true;
+}
+static_assert(mainKeepsItsTempo(),
+              "the truck's arrival or its leaving with the floats moved too far for the main section's passages: "
+              "their tempos differ by more than 2 %");
 
 }  // namespace
 

@@ -17,7 +17,10 @@
 //   intro     7 bars   0.0  - 13.04 s  logo, title, flowers growing (129 BPM)
 //   cubes    14 bars  13.04 - 38.56 s  rolling cubes: the build-up; the last
 //                                      beat, the stop, is held for 0.5 s
-//   main     28 bars  38.56 - 89.56 s  the dance and the street parade; the
+//   main     28 bars  38.56 - 89.56 s  the dance and the street parade: theme
+//                                      A, the breakdown from the truck's
+//                                      arrival (49.56 s), theme A again from
+//                                      its leaving (64.06 s), the finale; the
 //                                      last bar slows into the outro
 //   outro    16 bars  89.56 - 118.68 s end and credits
 #pragma once
@@ -133,6 +136,24 @@ constexpr int bar(int section, int n) { return section + (n - 1) * kBar; }
 
 // The stop before the main theme: the last beat of the cubes.
 constexpr int kStop = kMain - kBeat;
+
+// The main section's passages, in bars: theme A, the breakdown (theme B)
+// from the truck driving in, theme A again from the truck driving off with
+// the floats, and the finale, which slows into the outro over its last bar.
+// The breakdown and the return begin on the ticks of those moments
+// (timeline.cpp checks it); the finale begins on the bar line nearest the
+// second truck's arrival that the return's tempo gives.
+constexpr int kThemeABars = 6;
+constexpr int kBreakdownBars = 8;
+constexpr int kReturnBars = 10;
+constexpr int kFinaleBars = 4;
+static_assert(kThemeABars + kBreakdownBars + kReturnBars + kFinaleBars == kMainBars,
+              "the main section's passages do not fill its bars");
+constexpr int kBreakdown = bar(kMain, kThemeABars + 1);
+constexpr int kReturn = kBreakdown + kBreakdownBars * kBar;
+constexpr int kFinale = kReturn + kReturnBars * kBar;
+constexpr int kBreakdownTick = tickOfFrame(moments::kTruckDrivesIn);
+constexpr int kReturnTick = tickOfFrame(moments::kTruckDrivesOff);
 
 // Ticks of every row of the song.
 std::vector<int> rowTicks();
