@@ -1,6 +1,7 @@
 // The performance of the demo's music, measured on renders as the demo mixes
 // them (libmikmod with SDL_mixer's settings): every section starts on its
-// scene's second at both of the rates the demo uses most, the stop before
+// scene's second at both of the rates the demo uses most (the breakdown and
+// theme A's return on the truck's arrival and leaving), the stop before
 // the dance is silent, the low end carries and the mix is wide, the pad
 // holds through its chord changes, no note clicks where it changes, a beat
 // runs under the whole main theme, the lead is played with
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accents.h"
@@ -150,6 +152,12 @@ TEST_F(Performance, SectionsLandOnTheirScenesAndTheStopIsSilentAtBothRates)
         for (size_t i = 0; i < sections.size(); ++i)
             EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(sections[i].firstRow)].frame), seen(i), kHalfTick)
                 << sections[i].name;
+        // The breakdown comes with the truck, theme A's return as it leaves
+        // with the floats.
+        for (const auto& [row, frame] : {std::pair{song::kBreakdown, moments::kTruckDrivesIn},
+                                         std::pair{song::kReturn, moments::kTruckDrivesOff}})
+            EXPECT_NEAR(r->time(r->rows[static_cast<size_t>(row)].frame), moments::shownMs(frame) / 1000.0, kHalfTick)
+                << "row " << row;
         // "Let's dance!": every channel silent on the rolling cubes' last beat.
         EXPECT_LT(analysis::rmsDb(*r, kStopEnd - 0.45, kStopEnd - 0.05), -45.0);
         EXPECT_GT(analysis::rmsDb(*r, kDance, kDance + 0.4), -25.0);
