@@ -2,11 +2,11 @@
 // them (libmikmod with SDL_mixer's settings): every section starts on its
 // scene's second at both of the rates the demo uses most (the breakdown and
 // theme A's return on the truck's arrival and leaving), the stop before
-// the dance is silent, the low end carries and the mix is wide, the pad
-// holds through its chord changes, no note clicks where it changes, a beat
-// runs under the whole main theme, the lead is played with
-// vibrato, slides and accents, and the glockenspiel stays clear of it;
-// libxmp and libopenmpt hear the same.
+// the dance is silent, the drums rest from the credits having risen, the
+// low end carries and the mix is wide, the pad holds through its chord
+// changes, no note clicks where it changes, a beat runs under the whole
+// main theme, the lead is played with vibrato, slides and accents, and the
+// glockenspiel stays clear of it; libxmp and libopenmpt hear the same.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <xmp.h>
@@ -190,6 +190,19 @@ TEST_F(Performance, EveryMomentOfThePictureHasItsAccentWithinATick)
         int n = 1;
         for (long frame : moments::kDropOutFrames) expectAccent(frame, "flower " + std::to_string(n++) + " drops out");
     }
+}
+
+// The drums rest from the frame that shows the credits risen to the top:
+// their last stroke comes on it, and none after.
+TEST_F(Performance, TheDrumsComeToRestWhereTheCreditsHaveRisen)
+{
+    constexpr double kTick = 0.020 + 1e-9;
+    const double risen = moments::shownMs(moments::kCreditsRisen) / 1000.0;
+    double last = 0;
+    for (const char* name : {"kick", "snare", "clap", "closed hat", "open hat", "shaker", "tambourine", "crash", "tom"})
+        for (const analysis::Note& n : analysis::notes(*module, *at22, instrument(name)))
+            if (n.start > kEnd) last = std::max(last, n.start);
+    EXPECT_NEAR(last, risen, kTick) << "the ending's last drum stroke";
 }
 
 TEST_F(Performance, TheLowEndCarriesAndTheMixIsWide)

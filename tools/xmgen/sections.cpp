@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -332,17 +333,30 @@ void mainTheme(Score& s)
 // End and credits, 89.5-118.6 s: the theme once more, softly: the
 // glockenspiel as a music box plays the hook twice over the theme's first
 // four chords, and the same four bars again, over pads, the bass and a
-// half-time kick and shaker; then the drums rest, and the glockenspiel alone sings a warm cadence with
-// the minor fourth (Gm) over the pad and the bass, and a last D major chord
-// that rings out while the credits finish.
+// half-time kick and shaker that break off half-way through bars 4 and 8,
+// the second time where the credits have risen; then the drums rest, and
+// the glockenspiel alone sings a warm cadence with the minor fourth (Gm)
+// over the pad and the bass, and a last D major chord that rings out while
+// the credits finish.
 void outro(Score& s)
 {
     const int last = bar(kOutro, 13);
     const auto chords = progression(kOutro, "D G A D D G A D G Gm D:8 Bm7:8 Em7:8 A7:8 Dadd9:40");
 
+    // The drums come to rest where the credits have risen, in bar 8: that
+    // bar breaks off there with a last kick on the frame (an accent), and
+    // so does bar 4, which bar 8 plays again.
+    const Score::TickAt risen = s.atTick(tickOfFrame(moments::kCreditsRisen));
+    if (risen.row < bar(kOutro, 8) || risen.row >= bar(kOutro, 9))
+        throw std::logic_error("the credits no longer rise in the ending's 8th bar, where its drums come to rest");
+    const auto breakOff = [&](std::string groove) {
+        for (int r = risen.row - bar(kOutro, 8); r < kBar; ++r) groove[static_cast<size_t>(r)] = '.';
+        return groove;
+    };
     crash(s, kOutro, 40);
-    drums(s, kKickCh, kOutro, 8 * kBar, groove(8, "x.......x.......", "x.......x.....x."), {kSoftKick});
-    drums(s, kPercCh, kOutro, 8 * kBar, groove(8, "s.s.s.s.s.s.s.s.", "s.s.s.s.s.s.s.ss"), {{'s', kShaker, 18}}, 1);
+    drums(s, kKickCh, kOutro, 8 * kBar, groove(8, "x.......x.......", breakOff("x.......x.......")), {kSoftKick});
+    drums(s, kPercCh, kOutro, 8 * kBar, groove(8, "s.s.s.s.s.s.s.s.", breakOff("s.s.s.s.s.s.s.s.")),
+          {{'s', kShaker, 18}}, 1);
 
     bassLine(s, {chords.begin(), chords.end() - 1}, "R.......F.......", 44, 44);
     bassLine(s, {chords.end() - 1, chords.end()}, "R...............", 44, 44, last + 1);
@@ -363,9 +377,10 @@ void outro(Score& s)
           "G5/4 E5/4 C#5/4 E5/4 "
           "D5/2 F#5/2 A5/2 D6/2 F#6/2 A6/6 r/16 D6/16");
 
-    // A high bell as the credits column reaches the top (bar 8), and in bar 4
-    // too, so that bars 5-8 still play bars 1-4 again.
-    accents(s, {{moments::kCreditsRisen, "D7", kBell, 26}});
+    // A high bell and the drums' last kick as the credits column reaches
+    // the top (bar 8), and in bar 4 too, so that bars 5-8 still play bars 1-4
+    // again.
+    accents(s, {{moments::kCreditsRisen, "D7", kBell, 26}, {moments::kCreditsRisen, "C4", kKick, 50}});
     s.repeat(kHitCh, kHitCh + 2, bar(kOutro, 5), bar(kOutro, 1), 4 * kBar);
 }
 
