@@ -263,8 +263,13 @@ TEST(Music, PlaysFromTheFrameOnScreenAfterEverySeek)
         ASSERT_NE(at, std::string::npos) << "the music from frame " << frame << ", after the seek before";
         last = at + 1;
     }
-    // No click: no step between samples larger than the music's own.
-    EXPECT_LE(largestStep(played.data(), played.size() / 2), largestStep(music.data(), music.size() / 2));
+    // No click: no step between samples larger than the music's own, but for
+    // what a fade adds: a sample's gain changes by 1 / kFadeFrames from one
+    // to the next, so a fade on the music's steepest edge may add up to a
+    // full-scale sample's share of it. A jump without the fade would be
+    // thousands more.
+    const int fadeShare = 32768 / static_cast<int>(tool::MusicPlayer::kFadeFrames) + 1;
+    EXPECT_LE(largestStep(played.data(), played.size() / 2), largestStep(music.data(), music.size() / 2) + fadeShare);
 }
 
 TEST(Reload, ComesBackAtTheSameTime)

@@ -193,8 +193,11 @@ void Window::setPaused(bool p)
 {
     paused = p;
     if (paused) {
-        // Silent, and ready to go on from the frame on screen.
-        music.cue(shown.index >= 0 ? shown.index : wanted);
+        // Silent, and ready to go on from the frame the clock has reached:
+        // the one on screen, or the one on its way there, which is shown
+        // next (cueing the music at the one on screen would leave it a
+        // frame behind the picture).
+        music.cue(wanted);
     } else {
         if (shown.index >= map.frames() - 1) seek(0);
         resync = true;
