@@ -1,16 +1,14 @@
 // demo-tool's speed, in the figures the docs give: a seek to any time (the
-// median and the worst of 100 random seeks, once the show has been played
-// through and every checkpoint is there, and 100 more before any are), a
-// cold start at 115 s against demo-capture --at 115, and an edit seen again
-// (a scene's source saved, here its time stamp renewed, to its frame on
-// screen from the rebuilt program, split into the build and the reload). Each time runs from a key sent to
-// the status line of its frame, so it holds the whole way there: the
-// renderer, the frame's transfer, the window. Run from anywhere; it finds
-// the build through its own path.
+// median and the worst of 100 random seeks right after a cold start, while
+// the fillers make the checkpoints, and 100 more once every checkpoint is
+// there), a cold start at 115 s against demo-capture --at 115, and an edit
+// seen again (a line added to a scene's source, to its frame on screen from
+// the rebuilt program, split into the build and the reload). Each time runs
+// from a key sent to the status line of its frame, so it holds the whole way
+// there: the renderer, the frame's transfer, the window. Run from anywhere;
+// it finds the build through its own path.
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +53,14 @@ std::vector<double> randomSeeks(toolsession::Tool& tool, unsigned seed, double s
     return ms;
 }
 
+bool writeFile(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
 int fail(const std::string& why)
 {
     std::printf("Failed: %s\n", why.c_str());
@@ -74,7 +80,21 @@ int main(int argc, char** argv)
     setenv("LINDORIA_BINARY_DIR", build.c_str(), 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const bool edit = argc < 2 || std::string(argv[1]) != "--no-edit";
+    // --no-edit: seeks and the cold start only; --checkpoints N: the tool's
+    // interval (default the tool's own, 20).
+    bool edit = true;
+    long interval = 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--no-edit") {
+            edit = false;
+        } else if (a == "--checkpoints" && i + 1 < argc && std::atol(argv[i + 1]) > 0) {
+            interval = std::atol(argv[++i]);
+        } else {
+            std::printf("Usage: tool_bench [--no-edit] [--checkpoints N]\n");
+            return 2;
+        }
+    }
     cpu_set_t cores;
     const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
     std::printf("demo-tool in %s, %d cores to run on (taskset -c 0,1 for two)\n", build.c_str(), usable);
@@ -92,37 +112,48 @@ int main(int argc, char** argv)
     }
     t0 = now();
     {
-        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", "30"});
+        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval)});
         toolsession::Status s;
         if (!tool.nextStatus(&s, 300)) return 1;
         const double toolSeconds = now() - t0;
         std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s)\n", "cold start at 115 s, first frame", toolSeconds,
                     captureSeconds);
 
-        // Random seeks while the checkpoints are few (only those on the way
-        // to 115 s), then with all of them.
-        report("100 random seeks, checkpoints up to 115 s", randomSeeks(tool, 1, 117.3));
-        // Played through, a second at a time, as a coder watches it.
-        tool.press("home");
-        for (int second = 0; second < 118; ++second) tool.press("right");
-        report("100 random seeks, played through", randomSeeks(tool, 2, 117.3));
+        // Random seeks while the fillers make the checkpoints the run to
+        // 115 s left out, then with all of them.
+        report("100 random seeks, right after the cold start", randomSeeks(tool, 1, 117.3));
+        while (s.fillers > 0 || s.checkpoints < (s.frame - 1) / interval + 1) {
+            usleep(10000);
+            s = tool.press("goto 999");  // the last frame
+        }
+        std::printf("%-44s %7.2f s  (%ld checkpoints)\n", "every checkpoint made, after the cold start", now() - t0,
+                    s.checkpoints);
+        report("100 random seeks, every checkpoint made", randomSeeks(tool, 2, 117.3));
         tool.finish();
     }
 
     if (!edit) return 0;
-    // An edit: a scene's source saved (its time stamp: the build compiles
-    // and links what depends on it), to the same moment on screen again.
-    toolsession::Tool tool({"--at", "70", "--paused", "--checkpoints", "30", "--watch",
+    // An edit: a line added to a scene's source (a comment, so that the
+    // frame stays the same; a new text, so that no compiler cache can give
+    // the old object back), to the same moment on screen again. The source
+    // is put back as it was afterwards.
+    toolsession::Tool tool({"--at", "70", "--paused", "--checkpoints", std::to_string(interval), "--watch",
                             std::string(LINDORIA_SOURCE_DIR) + "/src/scene"});
     toolsession::Status s;
     if (!tool.nextStatus(&s, 300)) return fail("no first frame");
     const std::string source = std::string(LINDORIA_SOURCE_DIR) + "/src/scene/greets.cpp";
+    const std::string original = testsupport::readFile(source);
+    if (original.empty()) return fail("cannot read " + source);
+    const std::string edited = original + "// edit " + std::to_string(static_cast<long long>(now() * 1e6)) + "\n";
     t0 = now();
-    if (utime(source.c_str(), nullptr) != 0) return fail("cannot touch " + source);
-    if (!tool.waitFor("Building", nullptr, 60)) return fail("no build");
+    if (!writeFile(source, edited)) return fail("cannot write " + source);
+    const bool noticed = tool.waitFor("Building", nullptr, 60);
     const double started = now();
-    if (!tool.waitFor("Built: reloading", nullptr, 300)) return fail("the build failed");
+    const bool builtOk = noticed && tool.waitFor("Built: reloading", nullptr, 300);
     const double built = now();
+    if (!writeFile(source, original)) return fail("cannot put " + source + " back");
+    if (!noticed) return fail("no build");
+    if (!builtOk) return fail("the build failed");
     toolsession::Status again;
     if (!tool.nextStatus(&again, 300)) return fail("no frame after the reload");
     const double shown = now();

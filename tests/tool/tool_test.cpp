@@ -3,6 +3,7 @@
 // place after each move, a reload and a rebuild on a change, and the command
 // lines it refuses. Needs the built programs and data directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -198,6 +199,36 @@ TEST(Seeks, InAnyOrderGiveTheFramesOfAStraightRun)
     for (const auto& still : stills)
         EXPECT_EQ(testsupport::readFile(still.second), testsupport::readFile(captureStill(expected.path(), still.first)))
             << "the frame at " << still.first << " us";
+}
+
+// MemAvailable of /proc/meminfo in MiB (0 when it cannot be read).
+long availableMiB()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string name, unit;
+    long kib = 0;
+    while (in >> name >> kib >> unit)
+        if (name == "MemAvailable:") return kib / 1024;
+    return 0;
+}
+
+TEST(Seeks, FillersLeaveACheckpointOnEveryIntervalOfTheShow)
+{
+    // The tool starts fillers only while 2 GiB are available.
+    if (availableMiB() < 2048) GTEST_SKIP() << "less than 2 GiB of memory available";
+    Tool tool({"--at", "100", "--paused"});  // --checkpoints 120
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    const long last = tool.press("goto 999").frame;  // the last frame
+    const long wanted = (last - 1) / 120 + 1;         // 0, 120, ... before it
+    // The run to 100 s left one every ten seconds; the fillers do the rest.
+    for (int i = 0; i < 20000 && (s.fillers > 0 || s.checkpoints < wanted); ++i) {
+        usleep(20000);
+        s = tool.press("goto 999");
+    }
+    EXPECT_EQ(s.fillers, 0);
+    EXPECT_EQ(s.checkpoints, wanted);
+    EXPECT_EQ(tool.finish(), 0);
 }
 
 // Where needle's samples stand in haystack from `from` on, or npos.

@@ -44,6 +44,9 @@ bool parseStatus(const std::string& line, Status* out)
     if (!(in >> s.row >> word) || word != "music" || !(in >> s.music >> paused >> loop)) return false;
     if (!(in >> s.loopIn >> colon >> s.loopOut >> on >> word) || word != "digest" || !(in >> s.digest)) return false;
     if (!(in >> word) || word != "build" || !(in >> s.build)) return false;
+    if (!(in >> word) || word != "checkpoints" || !(in >> s.checkpoints >> word) || word != "fillers" ||
+        !(in >> s.fillers))
+        return false;
     s.paused = paused == "paused";
     s.loopOn = on == "on";
     *out = s;

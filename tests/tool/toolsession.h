@@ -13,7 +13,7 @@ namespace toolsession {
 
 // One status line: "Frame <n> at <us>us <scene...> <ms>ms bar <b>:<beat> row
 // <r> music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>
-// build <n>".
+// build <n> checkpoints <c> fillers <f>".
 struct Status {
     long frame = -1;
     long long us = 0;
@@ -29,6 +29,8 @@ struct Status {
     bool loopOn = false;
     std::string digest;
     int build = 0;
+    long checkpoints = 0;
+    long fillers = 0;
 };
 
 // Parses a status line; false for any other line.

@@ -54,11 +54,13 @@ int listenForRenderers(std::string* address)
 {
     static std::atomic<int> made{0};
     const std::string name = "lindoria-tool-" + std::to_string(getpid()) + "-" + std::to_string(made++);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that the window process can take every waiting
+    // connection at once; the connections it accepts block as usual.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     sockaddr_un a;
     const socklen_t length = makeAddress(name, &a);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 64) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 256) != 0) {
         close(fd);
         return -1;
     }

@@ -1,6 +1,7 @@
 // The link between the tool's window process and its renderer processes.
-// Every renderer process (the checkpoints that wait at a frame, and the one
-// runner that renders forward) has a stream socket of its own to the window
+// Every renderer process (the checkpoints that wait at a frame, the one
+// runner that renders forward, and the fillers that make the checkpoints
+// nobody has passed yet) has a stream socket of its own to the window
 // process, made by connecting to the window process's listening socket, and
 // nothing else: a renderer blocks on its socket whenever it has nothing to
 // do, so it ends as soon as the window process closes its end (or ends).
@@ -19,15 +20,18 @@ enum class Kind : int32_t {
     Frame,      // runner -> window: the frame at `frame`, pixels follow
     Go,         // window -> runner: render on to `frame` (never backwards) and send it
     Spawn,      // window -> checkpoint: fork a runner that renders on to `frame`
+    Fill,       // window -> checkpoint: fork a filler that renders on to `frame`
+                // without sending anything, leaving every checkpoint on its way
 };
 
-enum class Role : int32_t { Checkpoint = 1, Runner };
+enum class Role : int32_t { Checkpoint = 1, Runner, Filler };
 
 struct Message {
     Kind kind;
     Role role;
     int64_t frame;       // the frame the process holds (Hello, Frame) or is to reach (Go, Spawn)
-    int64_t token;       // Spawn: names the runner, which says it again in its Hello
+    int64_t token;       // Spawn: names the runner, which says it again in its Hello;
+                         // Fill: the frame of the checkpoint it starts from
     int64_t generation;  // Hello: the renderer build the process belongs to
     int32_t scene;       // Frame: the scene that drew it and the scene time it got
     int32_t sceneTime;
@@ -38,8 +42,8 @@ struct Message {
 bool sendAll(int fd, const void* data, size_t size);
 bool receiveAll(int fd, void* data, size_t size);
 
-// A listening socket of the abstract name space, named after this process;
-// its name in *address. -1 when it cannot be made.
+// A listening socket of the abstract name space, named after this process,
+// non-blocking; its name in *address. -1 when it cannot be made.
 int listenForRenderers(std::string* address);
 // A socket connected to the listening socket at address, or -1.
 int connectToWindow(const std::string& address);

@@ -1,10 +1,12 @@
 #include "renderer.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -35,11 +37,18 @@ public:
             table[0] = 1;
             waitAsCheckpoint(index);
         } else {
-            const long every = target - index > kLongRunFrames ? interval * kSparseFactor : interval;
+            const long every = !filling && target - index > kLongRunFrames ? sparse() : interval;
             if (index % every == 0 && index < long(kCheckpointTableSize) && !table[index]) {
                 table[index] = 1;
                 if (fork() == 0) waitAsCheckpoint(index);
             }
+        }
+        if (filling) {
+            // Nothing to send; the end of its stretch, or of the window's
+            // interest in this build (its link closed), ends it.
+            pollfd p{link, POLLIN, 0};
+            if (index >= target || ::poll(&p, 1, 0) != 0) _exit(0);
+            return;
         }
         // From here on a runner (a child of a checkpoint comes back here).
         if (index < target) return;
@@ -68,17 +77,24 @@ private:
         if (!sendAll(link, &hello, sizeof hello)) _exit(0);
     }
 
+    // On a long run to a far target (a cold start, a far seek) checkpoints
+    // are only made every ten seconds or so, so that the run is not slowed
+    // by them; the fillers make the rest afterwards.
+    long sparse() const { return interval * std::max(1L, kLongRunFrames / interval); }
+
     // Waits at frame index until the link closes; returns only in a runner
-    // forked here, which is to render on to its target.
+    // or a filler forked here, which is to render on to its target.
     void waitAsCheckpoint(long index)
     {
+        filling = false;
         connectAs(Role::Checkpoint, index, 0);
         for (;;) {
             Message m;
             if (!receiveAll(link, &m, sizeof m)) _exit(0);
-            if (m.kind != Kind::Spawn || m.frame < index) continue;
+            if ((m.kind != Kind::Spawn && m.kind != Kind::Fill) || m.frame < index) continue;
             if (fork() == 0) {
-                connectAs(Role::Runner, index, m.token);
+                filling = m.kind == Kind::Fill;
+                connectAs(filling ? Role::Filler : Role::Runner, index, m.token);
                 target = m.frame;
                 return;
             }
@@ -101,6 +117,7 @@ private:
     int interval;
     int link = -1;
     long target = 0;
+    bool filling = false;
 };
 
 }  // namespace

@@ -10,13 +10,15 @@
 // at a frame and waits is a checkpoint of everything, and copy-on-write keeps
 // it cheap. The process that renders forward, the runner, forks such a
 // checkpoint every kCheckpointInterval frames (the first time it gets
-// there; on a long run to a far target only every kSparseFactor-th, so
-// that a cold start is not slowed by them, the rest are made when a runner
-// passes again); a seek asks the nearest checkpoint at or before the
-// target to fork a new runner, which renders on to it. The first process of
-// a renderer build waits as the checkpoint of frame 0. A checkpoint costs
-// the pages the runner has written since (about 7 MB), so the interval
-// trades memory for the length of a seek.
+// there; on a long run to a far target only about every ten seconds, so
+// that a cold start is not slowed by them); a seek asks the nearest
+// checkpoint at or before the target to fork a new runner, which renders
+// on to it. Fillers, forked by a checkpoint before a stretch that has none,
+// render through it without sending anything and leave the checkpoints
+// there, so that in the end every seek starts less than an interval before
+// its frame. The first process of a renderer build waits as the checkpoint
+// of frame 0. A checkpoint costs the pages the runner has written since
+// (about 2 MB), so the interval trades memory for the length of a seek.
 //
 // Every process is a checkpoint or a runner with a link of its own to the
 // window process (link.h), and ends when that link closes.
@@ -29,8 +31,7 @@
 namespace tool {
 
 constexpr int kFps = 60;
-constexpr int kCheckpointInterval = 30;  // frames, by default
-constexpr int kSparseFactor = 4;
+constexpr int kCheckpointInterval = 20;  // frames, by default
 constexpr long kLongRunFrames = 10 * kFps;
 // The shared table of the frames that have a checkpoint: one byte per
 // frame, enough for an hour.

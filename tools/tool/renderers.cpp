@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "link.h"
 #include "renderer.h"
@@ -23,20 +28,53 @@ namespace {
 // frames: the runner goes on itself unless a checkpoint is nearer by more.
 constexpr long kSpawnCostFrames = 8;
 
+// Fillers start only while the system has this much memory available; a
+// whole show of checkpoints at the default interval takes about 700 MB.
+constexpr long long kSpareMemoryBytes = 2LL << 30;
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// MemAvailable of /proc/meminfo in bytes; -1 when it cannot be read.
+long long availableMemory()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    long long kib = 0;
+    std::string unit;
+    while (in >> name >> kib) {
+        if (name == "MemAvailable:") return kib * 1024;
+        std::getline(in, unit);
+    }
+    return -1;
+}
+
+size_t fillersFor()
+{
+    cpu_set_t cores;
+    const int n = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    return static_cast<size_t>(std::max(1, n - 1));
+}
+
 }  // namespace
 
 struct Renderers::Build {
     int64_t generation = 0;
     pid_t root = -1;
     std::map<long, int> checkpoints;  // frame -> link
+    std::map<long, int> fillers;  // checkpoint a filler starts from -> its link (-1 before its hello)
+    std::set<long> filledFrom;    // checkpoints already asked for a filler (once each)
     int runner = -1;
     int64_t token = 0;   // of the runner that is wanted; other runners are refused
     long runnerAt = -1;  // where the runner is once it has done what it was asked
     bool awaiting = false;  // a frame is on its way
 };
 
-Renderers::Renderers(std::string program, std::string dataDir, int width, int height, int interval)
-    : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height), interval(interval)
+Renderers::Renderers(std::string program, std::string dataDir, int width, int height, long frames, int interval)
+    : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height), frames(frames),
+      interval(interval), maxFillers(fillersFor())
 {
     listener = listenForRenderers(&address);
     if (listener < 0) ts::error.add("cannot make the socket for the renderer");
@@ -114,6 +152,9 @@ void Renderers::close(Build* b)
     dropRunner(b);
     for (auto& c : b->checkpoints) ::close(c.second);
     b->checkpoints.clear();
+    for (auto& f : b->fillers)
+        if (f.second >= 0) ::close(f.second);
+    b->fillers.clear();
 }
 
 void Renderers::dropRunner(Build* b)
@@ -176,6 +217,15 @@ void Renderers::handleHello(int fd)
         ::close(fd);
         return;
     }
+    if (m.role == Role::Filler) {
+        auto f = b->fillers.find(static_cast<long>(m.token));
+        if (f != b->fillers.end() && f->second < 0) {
+            f->second = fd;
+        } else {
+            ::close(fd);
+        }
+        return;
+    }
     if (m.role == Role::Runner) {
         if (b == current.get() && b->awaiting && b->runner < 0 && m.token == b->token) {
             b->runner = fd;
@@ -217,16 +267,60 @@ bool Renderers::readFrame(Frame* out)
     return true;
 }
 
+bool Renderers::memoryToSpare()
+{
+    // Asked again a second after a no, not on every turn of the loop.
+    const double now = secondsNow();
+    if (memoryCheckedAt >= 0 && now - memoryCheckedAt < 1.0) return false;
+    const long long available = availableMemory();
+    const bool spare = available < 0 || available >= kSpareMemoryBytes;
+    memoryCheckedAt = spare ? -1.0 : now;
+    return spare;
+}
+
+void Renderers::fill()
+{
+    Build* b = current.get();
+    if (!b || delivered < 0 || b->fillers.size() >= maxFillers) return;
+    for (auto c = b->checkpoints.begin(); c != b->checkpoints.end() && b->fillers.size() < maxFillers; ++c) {
+        // Checkpoints sit on multiples of the interval: is one missing
+        // before the next checkpoint, or the last frame?
+        const auto after = std::next(c);
+        const bool last = after == b->checkpoints.end();
+        const long to = last ? frames - 1 : after->first;
+        if ((last ? c->first + interval > to : c->first + interval >= to) || b->filledFrom.count(c->first)) continue;
+        if (!memoryToSpare()) return;
+        Message m{Kind::Fill, Role::Checkpoint, to, c->first, b->generation, 0, 0};
+        b->filledFrom.insert(c->first);
+        if (sendAll(c->second, &m, sizeof m)) b->fillers[c->first] = -1;
+    }
+}
+
 bool Renderers::poll(int timeoutMs, Frame* out)
 {
     reap();
+    fill();
     std::vector<pollfd> fds;
     fds.push_back({listener, POLLIN, 0});
     for (int fd : unnamed) fds.push_back({fd, POLLIN, 0});
+    const size_t firstFiller = fds.size();
+    if (current)
+        for (auto& f : current->fillers)
+            if (f.second >= 0) fds.push_back({f.second, POLLIN, 0});
     const int runner = current ? current->runner : -1;
     if (runner >= 0) fds.push_back({runner, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
 
+    // A filler sends nothing: anything on its link is its end.
+    for (size_t i = firstFiller; i < fds.size() && fds[i].fd != runner; ++i) {
+        if (!fds[i].revents) continue;
+        for (auto f = current->fillers.begin(); f != current->fillers.end(); ++f)
+            if (f->second == fds[i].fd) {
+                ::close(f->second);
+                current->fillers.erase(f);
+                break;
+            }
+    }
     bool got = false;
     if (runner >= 0 && fds.back().revents) got = readFrame(out);
     std::vector<int> hellos;
@@ -237,8 +331,9 @@ bool Renderers::poll(int timeoutMs, Frame* out)
         handleHello(fd);
     }
     if (fds[0].revents & POLLIN) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) unnamed.push_back(fd);
+        // Every connection that waits (fillers make many at a time).
+        int fd;
+        while ((fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) unnamed.push_back(fd);
     }
     return got;
 }
@@ -251,6 +346,11 @@ bool Renderers::settled() const
 size_t Renderers::checkpoints() const
 {
     return current ? current->checkpoints.size() : 0;
+}
+
+size_t Renderers::fillers() const
+{
+    return current ? current->fillers.size() : 0;
 }
 
 }  // namespace tool

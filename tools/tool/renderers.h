@@ -4,9 +4,11 @@
 // its runner, and turns "show this frame" into the cheapest request: on
 // through the runner when the frame lies ahead of it and no checkpoint is
 // much nearer, else a new runner from the nearest checkpoint at or before
-// the frame. A new build takes over once its frame-0 checkpoint is there;
-// until then the old one goes on serving. Closing a build's links ends its
-// processes.
+// the frame. Once a build has shown a frame, fillers (a few at a time, one
+// less than the cores but one at least, and only while the system has
+// memory to spare) make the checkpoints of every stretch that has none. A
+// new build takes over once its frame-0 checkpoint is there; until then the
+// old one goes on serving. Closing a build's links ends its processes.
 #pragma once
 
 #include <sys/types.h>
@@ -29,8 +31,8 @@ struct Frame {
 class Renderers {
 public:
     // program: the path of this program (exec'd in its renderer mode);
-    // interval: frames between checkpoints.
-    Renderers(std::string program, std::string dataDir, int width, int height, int interval);
+    // frames: the show's; interval: frames between checkpoints.
+    Renderers(std::string program, std::string dataDir, int width, int height, long frames, int interval);
     ~Renderers();
     Renderers(const Renderers&) = delete;
     Renderers& operator=(const Renderers&) = delete;
@@ -56,6 +58,8 @@ public:
     int64_t build() const { return deliveredGeneration; }
     // Checkpoints of the serving build.
     size_t checkpoints() const;
+    // Fillers of the serving build at work.
+    size_t fillers() const;
 
 private:
     struct Build;
@@ -63,6 +67,8 @@ private:
     void dropRunner(Build* b);
     void close(Build* b);
     void handleHello(int fd);
+    void fill();
+    bool memoryToSpare();
     bool readFrame(Frame* out);
     void reap();
 
@@ -70,7 +76,10 @@ private:
     std::string dataDir;
     int width;
     int height;
+    long frames;
     int interval;
+    size_t maxFillers;
+    double memoryCheckedAt = -1.0;
     int listener = -1;
     std::string address;
     int64_t generations = 0;

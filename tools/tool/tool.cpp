@@ -155,7 +155,7 @@ Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
     : options(o),
       map(std::move(m)),
       devices(openWindowDevices(o)),
-      renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight, o.checkpointInterval),
+      renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight, map.frames(), o.checkpointInterval),
       music(capture::kAudioRate, map.fps())
 {
     overlay.init(&devices);
@@ -353,10 +353,12 @@ void Window::present()
 void Window::statusLine()
 {
     const long row = map.rowOf(shown.index);
-    std::printf("Frame %ld at %lldus %s %ldms bar %ld:%ld row %ld music %ld %s loop %ld:%ld %s digest %016" PRIx64 " build %lld\n",
+    std::printf("Frame %ld at %lldus %s %ldms bar %ld:%ld row %ld music %ld %s loop %ld:%ld %s digest %016" PRIx64
+                " build %lld checkpoints %zu fillers %zu\n",
                 shown.index, map.frameUs(shown.index), map.sceneName(shown.scene).c_str(), shown.sceneTime,
                 row / 16 + 1, row % 16 / 4 + 1, row, music.position(), paused ? "paused" : "playing", loopIn, loopOut,
-                loopOn ? "on" : "off", frameDigest(shown.pixels), static_cast<long long>(renderers.build()));
+                loopOn ? "on" : "off", frameDigest(shown.pixels), static_cast<long long>(renderers.build()),
+                renderers.checkpoints(), renderers.fillers());
     std::fflush(stdout);
 }
 

@@ -11,8 +11,9 @@
 // screen, a status line goes to standard output:
 //   Frame <n> at <us>us <scene> <scene ms>ms bar <b>:<beat> row <r>
 //     music <sample> <playing|paused> loop <in>:<out> <on|off> digest <hex>
-//     build <n>
-// (n: the renderer build the frame comes from, one more after each reload).
+//     build <n> checkpoints <c> fillers <f>
+// (n: the renderer build the frame comes from, one more after each reload;
+// c: its checkpoints; f: its fillers at work).
 // The same line follows every key in the window too. A script's first key
 // waits until the music is rendered.
 #pragma once

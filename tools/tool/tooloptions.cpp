@@ -112,7 +112,7 @@ const char* toolUsage()
            "  --fullscreen       start in full screen\n"
            "  --data DIR         the data directory (default ../data)\n"
            "  --shots DIR        where S writes its screenshots (default .)\n"
-           "  --checkpoints N    a checkpoint every N frames (default 30, about 7 MB each):\n"
+           "  --checkpoints N    a checkpoint every N frames (default 20, about 2 MB each):\n"
            "                     fewer cost less memory and make seeks longer\n"
            "  --no-watch         do not rebuild and reload when a source changes\n"
            "  --watch DIR        watch DIR instead of the scenes', pictures' and music's sources\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "renderer.h"
+
 #include "scene/show.h"
 
 namespace tool {
@@ -23,7 +25,7 @@ struct ToolOptions {
     bool watch = true;
     std::vector<std::string> watchDirs;  // empty: the sources of the scenes, pictures and music
     std::string buildCommand;       // empty: the project's CMake build of this program and the data
-    int checkpointInterval = 30;    // frames between checkpoints (memory against seek time)
+    int checkpointInterval = kCheckpointInterval;  // frames between checkpoints (memory against seek time)
     bool help = false;
 };
 
