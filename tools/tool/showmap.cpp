@@ -9,6 +9,7 @@
 #include "timeline.h"
 #include "tio/fixedclock.h"
 #include "xmreader.h"
+#include "xmwriter.h"
 
 namespace tool {
 
@@ -105,24 +106,9 @@ bool readRowTimes(const std::string& path, std::vector<double>* rowMs, std::stri
         *error = path + ": " + e.what();
         return false;
     }
-    rowMs->clear();
-    int speed = module.speed > 0 ? module.speed : 6;
-    int bpm = module.bpm > 0 ? module.bpm : 125;
-    double at = 0.0;
-    for (uint8_t order : module.orders) {
-        if (order >= module.patterns.size()) continue;
-        const xm::Pattern& p = module.patterns[order];
-        for (int row = 0; row < p.rows(); ++row) {
-            for (int channel = 0; channel < p.channels(); ++channel) {
-                const xm::Cell& cell = p.at(row, channel);
-                if (cell.effect != xm::kSpeedTempo || cell.param == 0) continue;
-                if (cell.param < 32) speed = cell.param;
-                else bpm = cell.param;
-            }
-            rowMs->push_back(at);
-            at += speed * 2500.0 / bpm;  // a tick lasts 2.5 / bpm seconds
-        }
-    }
+    *rowMs = xm::rowTimes(module.speed > 0 ? module.speed : 6, module.bpm > 0 ? module.bpm : 125, module.orders,
+                          module.patterns, 2500.0);
+    rowMs->pop_back();  // the end of the song
     return true;
 }
 

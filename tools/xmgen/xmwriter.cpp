@@ -207,14 +207,14 @@ void tuneSample(Sample& sample, double rate)
     sample.finetune = static_cast<int8_t>(f);
 }
 
-std::vector<double> rowTimes(const Module& m)
+std::vector<double> rowTimes(int speed, int bpm, const std::vector<uint8_t>& orders,
+                             const std::vector<Pattern>& patterns, double unit)
 {
     std::vector<double> times;
     double now = 0;
-    int speed = m.speed;
-    int bpm = m.bpm;
-    for (uint8_t order : m.orders) {
-        const Pattern& p = m.patterns.at(order);
+    for (uint8_t order : orders) {
+        if (order >= patterns.size()) continue;
+        const Pattern& p = patterns[order];
         for (int r = 0; r < p.rows(); ++r) {
             for (int c = 0; c < p.channels(); ++c) {
                 const Cell& cell = p.at(r, c);
@@ -226,11 +226,18 @@ std::vector<double> rowTimes(const Module& m)
                 }
             }
             times.push_back(now);
-            now += speed * 2.5 / bpm;
+            now += speed * unit / bpm;
         }
     }
     times.push_back(now);
     return times;
+}
+
+std::vector<double> rowTimes(const Module& m)
+{
+    for (uint8_t order : m.orders)
+        if (order >= m.patterns.size()) throw std::out_of_range("rowTimes: an order entry without its pattern");
+    return rowTimes(m.speed, m.bpm, m.orders, m.patterns, 2.5);
 }
 
 std::vector<uint8_t> write(const Module& m)

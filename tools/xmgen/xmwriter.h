@@ -111,6 +111,12 @@ void tuneSample(Sample& sample, double rate);
 // the end of the song. Follows speed and BPM changes (Fxx); the module must
 // use no jumps, breaks or pattern delays, which this writer's songs never do.
 std::vector<double> rowTimes(const Module& module);
+// The same for a song of any module (one read back, say), in `unit`s of
+// 2.5 / BPM seconds a tick: 2.5 for seconds, 2500 for milliseconds (the
+// sum is made in that unit, so that it is exact where the unit allows).
+// Order entries without their pattern are passed over.
+std::vector<double> rowTimes(int speed, int bpm, const std::vector<uint8_t>& orders,
+                             const std::vector<Pattern>& patterns, double unit);
 
 // The module's bytes. Throws std::invalid_argument naming the first value a
 // loader would refuse (bad counts, speed, BPM, order entries, envelopes).
