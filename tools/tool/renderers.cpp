@@ -51,11 +51,23 @@ long long availableMemory()
     return -1;
 }
 
-size_t fillersFor()
+size_t usableCores()
 {
     cpu_set_t cores;
     const int n = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-    return static_cast<size_t>(std::max(1, n - 1));
+    return static_cast<size_t>(std::max(1, n));
+}
+
+// The tasks the system has ready to run now (the fourth field of
+// /proc/loadavg, "running/all"); -1 when it cannot be read.
+long runnableTasks()
+{
+    std::ifstream in("/proc/loadavg");
+    double a, b, c;
+    long running = -1;
+    char slash;
+    if (!(in >> a >> b >> c >> running >> slash)) return -1;
+    return running;
 }
 
 }  // namespace
@@ -74,7 +86,7 @@ struct Renderers::Build {
 
 Renderers::Renderers(std::string program, std::string dataDir, int width, int height, long frames, int interval)
     : program(std::move(program)), dataDir(std::move(dataDir)), width(width), height(height), frames(frames),
-      interval(interval), maxFillers(fillersFor())
+      interval(interval), cores(usableCores())
 {
     listener = listenForRenderers(&address);
     if (listener < 0) ts::error.add("cannot make the socket for the renderer");
@@ -278,11 +290,28 @@ bool Renderers::memoryToSpare()
     return spare;
 }
 
+size_t Renderers::fillerRoom()
+{
+    // One filler always (the checkpoints come, if slowly, on a busy
+    // machine); more only on cores that nothing else wants, one kept for
+    // the runner, and looked at again at most five times a second.
+    const size_t working = current ? current->fillers.size() : 0;
+    if (working == 0) return 1;
+    const double now = secondsNow();
+    if (now - loadCheckedAt >= 0.2) {
+        loadCheckedAt = now;
+        const long running = runnableTasks();
+        const long idle = running < 0 ? 0 : static_cast<long>(cores) - running;
+        room = std::min(cores - 1, working + static_cast<size_t>(std::max(0L, idle - 1)));
+    }
+    return std::max<size_t>(room, 1);
+}
+
 void Renderers::fill()
 {
     Build* b = current.get();
-    if (!b || delivered < 0 || b->fillers.size() >= maxFillers) return;
-    for (auto c = b->checkpoints.begin(); c != b->checkpoints.end() && b->fillers.size() < maxFillers; ++c) {
+    if (!b || delivered < 0 || b->fillers.size() >= fillerRoom()) return;
+    for (auto c = b->checkpoints.begin(); c != b->checkpoints.end() && b->fillers.size() < fillerRoom(); ++c) {
         // Checkpoints sit on multiples of the interval: is one missing
         // before the next checkpoint, or the last frame?
         const auto after = std::next(c);
@@ -293,6 +322,9 @@ void Renderers::fill()
         Message m{Kind::Fill, Role::Checkpoint, to, c->first, b->generation, 0, 0};
         b->filledFrom.insert(c->first);
         if (sendAll(c->second, &m, sizeof m)) b->fillers[c->first] = -1;
+        // The next one once the system has seen this one start.
+        loadCheckedAt = secondsNow() - 0.19;
+        break;
     }
 }
 

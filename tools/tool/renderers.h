@@ -4,9 +4,10 @@
 // its runner, and turns "show this frame" into the cheapest request: on
 // through the runner when the frame lies ahead of it and no checkpoint is
 // much nearer, else a new runner from the nearest checkpoint at or before
-// the frame. Once a build has shown a frame, fillers (a few at a time, one
-// less than the cores but one at least, and only while the system has
-// memory to spare) make the checkpoints of every stretch that has none. A
+// the frame. Once a build has shown a frame, fillers make the checkpoints
+// of every stretch that has none: one at a time, and more while the system
+// has idle cores (one left for the runner), and none while it has less than
+// 2 GiB of memory available. A
 // new build takes over once its frame-0 checkpoint is there; until then the
 // old one goes on serving. Closing a build's links ends its processes.
 #pragma once
@@ -39,6 +40,8 @@ public:
 
     // Starts a new renderer build; the current one serves until it is ready.
     void start();
+    // The show's length in frames, for the fillers (a reload may change it).
+    void setFrames(long showFrames) { frames = showFrames; }
     // True once no started build is on its way and the last frame delivered
     // comes from the build that serves: after a reload, the first frame of
     // the new program.
@@ -69,6 +72,7 @@ private:
     void handleHello(int fd);
     void fill();
     bool memoryToSpare();
+    size_t fillerRoom();
     bool readFrame(Frame* out);
     void reap();
 
@@ -78,8 +82,10 @@ private:
     int height;
     long frames;
     int interval;
-    size_t maxFillers;
+    size_t cores;
+    size_t room = 1;  // fillers the cores have room for, last time looked
     double memoryCheckedAt = -1.0;
+    double loadCheckedAt = -1.0;
     int listener = -1;
     std::string address;
     int64_t generations = 0;
