@@ -13,10 +13,13 @@
 #include <random>
 #include <set>
 
+#include "main/demo.h"
 #include "moduleplayer.h"
 #include "musicplayer.h"
 #include "options.h"
 #include "scene/show.h"
+#include "showmap.h"
+#include "xmwriter.h"
 #include "testsupport.h"
 #include "toolsession.h"
 
@@ -345,6 +348,64 @@ TEST(Reload, AChangeRebuildsAndAFailedBuildLeavesTheShowAsItWas)
     EXPECT_EQ(s.frame, 1260);
     EXPECT_TRUE(s.paused);
     EXPECT_EQ(tool.finish(), 0);
+}
+
+TEST(Reload, TakesTheBarsOfTheRebuiltModule)
+{
+    // A data directory of the real pictures and a module of its own, which
+    // the "build" replaces with four bars of 1.92 s each.
+    testsupport::TempDir data;
+    testsupport::TempDir sources;
+    const std::string real = testsupport::binaryDir() + "/data";
+    ASSERT_EQ(symlink((real + "/textures").c_str(), data.file("textures").c_str()), 0);
+    data.write(show::kMusic, testsupport::readFile(real + "/" + show::kMusic));
+    xm::Module bars;  // one channel, a bar of 16 rows at speed 6 and 125 BPM, four times
+    bars.channels = 1;
+    bars.orders = {0, 0, 0, 0};
+    bars.patterns.push_back(xm::Pattern(16, 1));
+    bars.instruments.emplace_back();
+    bars.instruments[0].sample.pcm.assign(64, 0);
+    bars.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
+    const std::vector<uint8_t> module = xm::write(bars);
+    sources.write("new.xm", std::string(module.begin(), module.end()));
+    Tool tool({"--paused", "--data", data.path(), "--watch", sources.path(), "--build-command",
+               "cp '" + sources.file("new.xm") + "' '" + data.file(show::kMusic) + "'"});
+    Status s;
+    ASSERT_TRUE(tool.nextStatus(&s));
+    const long before = tool.press(".").frame;
+
+    sources.write("scene.cpp", "edited");
+    ASSERT_TRUE(tool.waitFor("Built: reloading"));
+    ASSERT_TRUE(tool.nextStatus(&s));
+    EXPECT_EQ(tool.press("home").frame, 0);
+    // The second bar at 1920 ms: the first frame from there on.
+    s = tool.press(".");
+    EXPECT_EQ(s.frame, 116) << "before the reload: " << before;
+    EXPECT_EQ(s.bar, 2);
+    EXPECT_EQ(s.beat, 1);
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+TEST(SceneTable, ComesBackAsWritten)
+{
+    std::vector<demo::Scene> scenes;
+    for (const show::Scene& scene : show::kScenes) scenes.push_back({scene.name, scene.length, nullptr});
+    const testsupport::ChildResult printed =
+        testsupport::runProgram({toolsession::program(), "--scene-table"}, {}, toolsession::binDir(), 60);
+    ASSERT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out, tool::sceneTableText(scenes));
+    std::vector<demo::Scene> read;
+    ASSERT_TRUE(tool::parseSceneTable(printed.out, &read));
+    ASSERT_EQ(read.size(), scenes.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, scenes[i].name);
+        EXPECT_EQ(read[i].length, scenes[i].length);
+    }
+    EXPECT_TRUE(tool::parseSceneTable("13000 Rolling cube\n", &read));
+    EXPECT_EQ(read[0].name, "Rolling cube");
+    for (const char* bad : {"", "Intro\n", "13000\n", "13000 \n", " 13000 Intro\n", "-5 Intro\n", "0 Intro\n",
+                            "13000 Intro\nrubbish\n", "12a00 Intro\n"})
+        EXPECT_FALSE(tool::parseSceneTable(bad, &read)) << bad;
 }
 
 TEST(CommandLine, BadInputGetsOneErrorLine)

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "main/demo.h"
 #include "renderer.h"
+#include "showmap.h"
 #include "tool.h"
 
 namespace {
@@ -34,6 +37,12 @@ std::string programPath(const char* argv0)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // demo-tool --scene-table: the scenes this build of the program shows,
+    // for a window process that has reloaded it.
+    if (args.size() == 1 && args[0] == "--scene-table") {
+        std::fputs(tool::sceneTableText({demo::kScenes.begin(), demo::kScenes.end()}).c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     // demo-tool --renderer ADDRESS GENERATION TABLE-FD INTERVAL --data DIR
     if (args.size() == 7 && args[0] == "--renderer" && args[5] == "--data")
         tool::runRenderer(args[6], args[1], std::atoll(args[2].c_str()), std::atoi(args[3].c_str()),

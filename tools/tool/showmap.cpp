@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "timeline.h"
@@ -89,6 +91,32 @@ long ShowMap::moveTo(Move move, long frame) const
     case Move::NextBar: return clamp(nextOf(bars, frame));
     }
     return frame;
+}
+
+std::string sceneTableText(const std::vector<demo::Scene>& scenes)
+{
+    std::string text;
+    for (const demo::Scene& s : scenes) text += std::to_string(s.length) + " " + s.name + "\n";
+    return text;
+}
+
+bool parseSceneTable(const std::string& text, std::vector<demo::Scene>* scenes)
+{
+    std::vector<demo::Scene> read;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space == 0 || space == std::string::npos || space + 1 == line.size() ||
+            line.find_first_not_of("0123456789") != space)
+            return false;
+        const long length = std::atol(line.substr(0, space).c_str());
+        if (length <= 0) return false;
+        read.push_back({line.substr(space + 1), length, nullptr});
+    }
+    if (read.empty()) return false;
+    *scenes = std::move(read);
+    return true;
 }
 
 bool readRowTimes(const std::string& path, std::vector<double>* rowMs, std::string* error)

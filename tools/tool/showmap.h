@@ -52,6 +52,12 @@ private:
     std::vector<long> bars;  // first frame of every bar
 };
 
+// The scene table as demo-tool --scene-table prints it: a line "LENGTH NAME"
+// for each scene, the length in ms; and back (false for any other text, or
+// none). Scenes read back have no constructor.
+std::string sceneTableText(const std::vector<demo::Scene>& scenes);
+bool parseSceneTable(const std::string& text, std::vector<demo::Scene>* scenes);
+
 // When each row of the XM module at path begins, ms from its start: the
 // order list played once, with the module's speed and tempo changes (the
 // speed/tempo effect). False with the reason when the file cannot be read.

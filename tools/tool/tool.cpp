@@ -1,8 +1,12 @@
 #include "tool.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -102,10 +106,12 @@ private:
     void screenshot();
     void readScript();
     void watch();
+    void reloadMap();
     [[noreturn]] void quit(int status);
     std::vector<std::string> overlayLines() const;
 
     ToolOptions options;
+    std::string program;
     ShowMap map;
     tio::Manager devices;
     Overlay overlay;
@@ -153,6 +159,7 @@ tio::Manager openWindowDevices(const ToolOptions& o)
 
 Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
     : options(o),
+      program(program),
       map(std::move(m)),
       devices(openWindowDevices(o)),
       renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight, map.frames(), o.checkpointInterval),
@@ -235,6 +242,7 @@ void Window::command(const Command& c)
         break;
     case Action::Quit: quit(0); break;
     case Action::Reload:
+        reloadMap();
         renderers.start();
         music.load(demo::dataPath(options.dataDir, show::kMusic), double(map.frames()) / map.fps());
         break;
@@ -397,6 +405,58 @@ void Window::readScript()
             return;
         }
     std::printf("Warning: no such key: %s\n", name.c_str());
+}
+
+// The output of program with the one argument arg, or false when it cannot
+// be run or fails.
+bool outputOf(const std::string& program, const char* arg, std::string* out)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(arg), nullptr};
+    pid_t pid = -1;
+    // posix_spawn: this process has threads (the audio, the music's render).
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    out->clear();
+    char buffer[4096];
+    ssize_t n;
+    while (spawned == 0 && ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) out->append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (spawned != 0) return false;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Window::reloadMap()
+{
+    // The rebuilt program's scenes and the rebuilt module's rows: a scene
+    // re-timed or added, or the music's tempo changed, moves the keys' and
+    // the overlay's places too.
+    std::string table;
+    std::vector<demo::Scene> scenes;
+    if (!outputOf(program, "--scene-table", &table) || !parseSceneTable(table, &scenes)) {
+        std::printf("Warning: the rebuilt program gave no scene table: the scenes' places are the old ones\n");
+        std::fflush(stdout);
+        return;
+    }
+    std::vector<double> rows;
+    std::string why;
+    if (!readRowTimes(demo::dataPath(options.dataDir, show::kMusic), &rows, &why))
+        ts::warning.add(("no bars and rows of the music: " + why).c_str());
+    map = ShowMap(scenes, map.fps(), rows);
+    renderers.setFrames(map.frames());
+    const long last = map.frames() - 1;
+    wanted = std::min(wanted, last);
+    if (loopOut > last) loopOut = last;
+    if (loopIn >= loopOut) loopOn = false;
 }
 
 void Window::watch()
