@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     }
     t0 = now();
     {
-        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval)});
+        // Its checkpoints are kept for the start after it.
+        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval), "--keep", "60"});
         toolsession::Status s;
         if (!tool.nextStatus(&s, 300)) return 1;
         const double toolSeconds = now() - t0;
@@ -129,6 +130,19 @@ int main(int argc, char** argv)
         std::printf("%-44s %7.2f s  (%ld checkpoints)\n", "every checkpoint made, after the cold start", now() - t0,
                     s.checkpoints);
         report("100 random seeks, every checkpoint made", randomSeeks(tool, 2, 117.3));
+        tool.finish();
+    }
+    {
+        // Started again: the checkpoints of the run before.
+        t0 = now();
+        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval)});
+        std::string line;
+        bool kept = false;
+        toolsession::Status s;
+        while (tool.readLine(&line, 300) && !toolsession::parseStatus(line, &s))
+            kept = kept || line.rfind("Checkpoints from an earlier run", 0) == 0;
+        std::printf("%-44s %7.2f s%s\n", "a start at 115 s again, first frame", now() - t0,
+                    kept ? "  (the checkpoints of the run before)" : "  (no checkpoints kept: a cold start)");
         tool.finish();
     }
 

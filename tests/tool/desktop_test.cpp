@@ -15,8 +15,9 @@ TEST(Desktop, KeysInTheWindowMoveTheShow)
     if (!desktop::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     desktop::Desktop screen(false);
     testsupport::TempDir dir;
-    desktop::Program tool({toolsession::program(), "--paused", "--no-watch", "--at", "30", "--shots", dir.path()},
-                          {"DISPLAY=" + screen.display(), "SDL_VIDEODRIVER=x11"}, toolsession::binDir(), dir.path());
+    desktop::Program tool(
+        {toolsession::program(), "--paused", "--no-watch", "--keep", "0", "--at", "30", "--shots", dir.path()},
+        {"DISPLAY=" + screen.display(), "SDL_VIDEODRIVER=x11"}, toolsession::binDir(), dir.path());
     desktop::Window w = 0;
     ASSERT_TRUE(desktop::waitUntil(60, [&] {
         const auto found = screen.windowsNamed(kCaption);

@@ -408,6 +408,42 @@ TEST(SceneTable, ComesBackAsWritten)
         EXPECT_FALSE(tool::parseSceneTable(bad, &read)) << bad;
 }
 
+// Starts the tool at 35 s with the interval given (an interval no other test
+// uses keeps its checkpoints' key to this test) and keep; whether it said
+// it took checkpoints over, and its first status line.
+bool startAt35(const std::string& interval, const std::string& keep, Status* first, bool* tookOver)
+{
+    Tool tool({"--at", "35", "--checkpoints", interval, "--keep", keep});
+    *tookOver = false;
+    std::string line;
+    while (tool.readLine(&line)) {
+        if (line.rfind("Checkpoints from an earlier run: ", 0) == 0) *tookOver = std::atol(line.c_str() + 33) > 1;
+        if (toolsession::parseStatus(line, first)) break;
+    }
+    return tool.finish() == 0 && first->frame == 2100;
+}
+
+TEST(Keep, TheNextStartOfTheSameBuildTakesTheCheckpointsOver)
+{
+    Status first, cold;
+    bool tookOver = false;
+    // The first run leaves its checkpoints to a keeper.
+    ASSERT_TRUE(startAt35("90", "60", &first, &tookOver));
+    EXPECT_FALSE(tookOver);
+    // Another interval is another key: nothing to take over.
+    ASSERT_TRUE(startAt35("91", "0", &cold, &tookOver));
+    EXPECT_FALSE(tookOver);
+    EXPECT_EQ(cold.digest, first.digest);
+    // The same key: the kept checkpoints, and the same frame from them.
+    Status again;
+    ASSERT_TRUE(startAt35("90", "0", &again, &tookOver));
+    EXPECT_TRUE(tookOver);
+    EXPECT_EQ(again.digest, first.digest);
+    // That run kept nothing (--keep 0), and the keeper has handed over.
+    ASSERT_TRUE(startAt35("90", "0", &again, &tookOver));
+    EXPECT_FALSE(tookOver);
+}
+
 TEST(CommandLine, BadInputGetsOneErrorLine)
 {
     testsupport::TempDir empty;

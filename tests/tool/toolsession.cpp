@@ -63,6 +63,8 @@ Tool::Tool(const std::vector<std::string>& args, const std::vector<std::string>&
     // memory small (what a checkpoint holds does not depend on how many
     // there are).
     argv.insert(argv.end(), {"--checkpoints", "120"});
+    // And none is kept after the end, unless a test asks.
+    argv.insert(argv.end(), {"--keep", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";

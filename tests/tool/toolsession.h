@@ -42,7 +42,7 @@ std::string binDir();
 class Tool {
 public:
     // Starts demo-tool --script --no-watch (unless args hold --watch)
-    // --checkpoints 120 with args (which may set them again), and env
+    // --checkpoints 120 --keep 0 with args (which may set them again), and env
     // (NAME=value) added to the environment.
     explicit Tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
     ~Tool();

@@ -6,13 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace tool {
 
-namespace {
-
-// An abstract socket address: a leading zero byte, then the name.
 socklen_t makeAddress(const std::string& name, sockaddr_un* out)
 {
     std::memset(out, 0, sizeof *out);
@@ -21,8 +19,6 @@ socklen_t makeAddress(const std::string& name, sockaddr_un* out)
     std::memcpy(out->sun_path + 1, name.data(), n);
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
-
-}  // namespace
 
 bool sendAll(int fd, const void* data, size_t size)
 {
@@ -50,21 +46,27 @@ bool receiveAll(int fd, void* data, size_t size)
     return true;
 }
 
-int listenForRenderers(std::string* address)
+int listenAt(const std::string& address)
 {
-    static std::atomic<int> made{0};
-    const std::string name = "lindoria-tool-" + std::to_string(getpid()) + "-" + std::to_string(made++);
     // Non-blocking, so that the window process can take every waiting
     // connection at once; the connections it accepts block as usual.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     sockaddr_un a;
-    const socklen_t length = makeAddress(name, &a);
+    const socklen_t length = makeAddress(address, &a);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 256) != 0) {
         close(fd);
         return -1;
     }
-    *address = name;
+    return fd;
+}
+
+int listenForRenderers(std::string* address)
+{
+    static std::atomic<int> made{0};
+    const std::string name = "lindoria-tool-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+    const int fd = listenAt(name);
+    if (fd >= 0) *address = name;
     return fd;
 }
 

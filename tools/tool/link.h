@@ -9,6 +9,9 @@
 // frame's pixels.
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +25,8 @@ enum class Kind : int32_t {
     Spawn,      // window -> checkpoint: fork a runner that renders on to `frame`
     Fill,       // window -> checkpoint: fork a filler that renders on to `frame`
                 // without sending anything, leaving every checkpoint on its way
+    Detach,     // window -> checkpoint: write nothing more to the window's output
+                // (it is handed to a keeper and outlives the window)
 };
 
 enum class Role : int32_t { Checkpoint = 1, Runner, Filler };
@@ -37,6 +42,10 @@ struct Message {
     int32_t sceneTime;
 };
 
+// An abstract socket address (a leading zero byte, then the name, cut to
+// fit); its length.
+socklen_t makeAddress(const std::string& name, sockaddr_un* out);
+
 // Writes or reads exactly size bytes; false when the other end has gone (or
 // on an error). Interrupted calls are resumed.
 bool sendAll(int fd, const void* data, size_t size);
@@ -45,6 +54,9 @@ bool receiveAll(int fd, void* data, size_t size);
 // A listening socket of the abstract name space, named after this process,
 // non-blocking; its name in *address. -1 when it cannot be made.
 int listenForRenderers(std::string* address);
+// The same at a given name (the address of a build taken over from a
+// keeper), or -1.
+int listenAt(const std::string& address);
 // A socket connected to the listening socket at address, or -1.
 int connectToWindow(const std::string& address);
 

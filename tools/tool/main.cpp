@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "keeper.h"
 #include "main/demo.h"
 #include "renderer.h"
 #include "showmap.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
         std::fputs(tool::sceneTableText({demo::kScenes.begin(), demo::kScenes.end()}).c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
+    // demo-tool --keeper MS: a tool that quit hands its checkpoints over on
+    // file descriptor 3.
+    if (args.size() == 2 && args[0] == "--keeper") tool::runKeeper(3, std::atol(args[1].c_str()));
     // demo-tool --renderer ADDRESS GENERATION TABLE-FD INTERVAL --data DIR
     if (args.size() == 7 && args[0] == "--renderer" && args[5] == "--data")
         tool::runRenderer(args[6], args[1], std::atoll(args[2].c_str()), std::atoi(args[3].c_str()),

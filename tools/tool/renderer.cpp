@@ -1,5 +1,6 @@
 #include "renderer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -91,6 +92,17 @@ private:
         for (;;) {
             Message m;
             if (!receiveAll(link, &m, sizeof m)) _exit(0);
+            if (m.kind == Kind::Detach) {
+                // The window's output may be a pipe whose reader waits for
+                // its end: let it end with the window.
+                const int devnull = open("/dev/null", O_RDWR);
+                if (devnull >= 0) {
+                    dup2(devnull, 1);
+                    dup2(devnull, 2);
+                    close(devnull);
+                }
+                continue;
+            }
             if ((m.kind != Kind::Spawn && m.kind != Kind::Fill) || m.frame < index) continue;
             if (fork() == 0) {
                 filling = m.kind == Kind::Fill;

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "keeper.h"
 #include "link.h"
 #include "renderer.h"
 #include "services/errormanager.h"
@@ -74,6 +75,8 @@ long runnableTasks()
 
 struct Renderers::Build {
     int64_t generation = 0;
+    std::string address;  // where its processes connect
+    std::string key;      // of the program and data it was started with
     pid_t root = -1;
     std::map<long, int> checkpoints;  // frame -> link
     std::map<long, int> fillers;  // checkpoint a filler starts from -> its link (-1 before its hello)
@@ -98,6 +101,7 @@ Renderers::~Renderers()
     if (next) close(next.get());
     for (int fd : unnamed) ::close(fd);
     if (listener >= 0) ::close(listener);
+    if (keptListener >= 0) ::close(keptListener);
 }
 
 void Renderers::start()
@@ -110,6 +114,8 @@ void Renderers::start()
     if (table < 0 || ftruncate(table, kCheckpointTableSize) != 0) ts::error.add("cannot make the checkpoint table");
     auto b = std::make_unique<Build>();
     b->generation = ++generations;
+    b->address = address;
+    b->key = keepKey(program, dataDir, interval);
     const std::vector<std::string> args = {program, "--renderer", address, std::to_string(b->generation),
                                            std::to_string(table), std::to_string(interval), "--data", dataDir};
     std::vector<char*> argv;
@@ -334,6 +340,7 @@ bool Renderers::poll(int timeoutMs, Frame* out)
     fill();
     std::vector<pollfd> fds;
     fds.push_back({listener, POLLIN, 0});
+    fds.push_back({keptListener, POLLIN, 0});  // ignored while -1
     for (int fd : unnamed) fds.push_back({fd, POLLIN, 0});
     const size_t firstFiller = fds.size();
     if (current)
@@ -356,18 +363,64 @@ bool Renderers::poll(int timeoutMs, Frame* out)
     bool got = false;
     if (runner >= 0 && fds.back().revents) got = readFrame(out);
     std::vector<int> hellos;
-    for (size_t i = 1; i <= unnamed.size(); ++i)
+    for (size_t i = 2; i < 2 + unnamed.size(); ++i)
         if (fds[i].revents) hellos.push_back(fds[i].fd);
     for (int fd : hellos) {
         unnamed.erase(std::find(unnamed.begin(), unnamed.end(), fd));
         handleHello(fd);
     }
-    if (fds[0].revents & POLLIN) {
-        // Every connection that waits (fillers make many at a time).
+    for (size_t i = 0; i < 2; ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        // Every connection that waits (fillers make many at a time), from
+        // processes of this user only.
         int fd;
-        while ((fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) unnamed.push_back(fd);
+        while ((fd = accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid()) {
+                unnamed.push_back(fd);
+            } else {
+                ::close(fd);
+            }
+        }
     }
     return got;
+}
+
+bool Renderers::takeOver(const std::string& key)
+{
+    KeptBuild kept;
+    if (current || next || !takeKept(key, &kept)) return false;
+    // Its processes connect to the address of the tool that made them.
+    keptListener = listenAt(kept.address);
+    if (keptListener < 0) {
+        for (auto& c : kept.checkpoints) ::close(c.second);
+        return false;
+    }
+    auto b = std::make_unique<Build>();
+    b->generation = kept.generation;
+    b->address = kept.address;
+    b->key = key;
+    b->checkpoints = std::move(kept.checkpoints);
+    generations = std::max(generations, kept.generation);
+    current = std::move(b);
+    delivered = -1;
+    issue();
+    return true;
+}
+
+bool Renderers::handOver(long keepMs)
+{
+    Build* b = current.get();
+    if (!b || next || b->checkpoints.empty() || b->key.empty()) return false;
+    KeptBuild kept;
+    kept.generation = b->generation;
+    kept.address = b->address;
+    for (auto& c : b->checkpoints) {
+        Message m{Kind::Detach, Role::Checkpoint, c.first, 0, b->generation, 0, 0};
+        if (sendAll(c.second, &m, sizeof m)) kept.checkpoints.insert(c);
+    }
+    return keep(program, b->key, keepMs, kept);
 }
 
 bool Renderers::settled() const

@@ -40,6 +40,13 @@ public:
 
     // Starts a new renderer build; the current one serves until it is ready.
     void start();
+    // Takes over the checkpoints a keeper holds for key (keeper.h), as the
+    // build that serves; false when there are none. Only before start().
+    bool takeOver(const std::string& key);
+    // Hands the serving build's checkpoints to a new keeper for keepMs (the
+    // links are closed here as usual); false when there is nothing to hand
+    // over (no build, or a reload on its way).
+    bool handOver(long keepMs);
     // The show's length in frames, for the fillers (a reload may change it).
     void setFrames(long showFrames) { frames = showFrames; }
     // True once no started build is on its way and the last frame delivered
@@ -87,6 +94,7 @@ private:
     double memoryCheckedAt = -1.0;
     double loadCheckedAt = -1.0;
     int listener = -1;
+    int keptListener = -1;  // the address of a build taken over from a keeper
     std::string address;
     int64_t generations = 0;
     std::unique_ptr<Build> current;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "datadir.h"
+#include "keeper.h"
 #include "main/demo.h"
 #include "music.h"
 #include "musicplayer.h"
@@ -185,13 +186,20 @@ Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
             build = "cmake --build '" + std::string(LINDORIA_BINARY_DIR) + "' --target demo-tool data";
         watcher = std::make_unique<Watcher>(dirs, build);
     }
-    renderers.start();
+    if (renderers.takeOver(keepKey(program, o.dataDir, o.checkpointInterval))) {
+        note = "Checkpoints from an earlier run: " + std::to_string(renderers.checkpoints());
+        noteUntil = nowSeconds() + 5.0;
+        std::printf("%s\n", note.c_str());
+    } else {
+        renderers.start();
+    }
     renderers.want(wanted);
     statusDue = true;  // the first frame's line
 }
 
 void Window::quit(int status)
 {
+    if (status == 0 && options.keepUs > 0) renderers.handOver(static_cast<long>(options.keepUs / 1000));
     std::fflush(stdout);
     ts::shutdown.run(status);
 }

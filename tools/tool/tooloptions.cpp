@@ -89,6 +89,8 @@ bool parseToolOptions(const std::vector<std::string>& args, long long showUs, To
                 return false;
             }
             o.checkpointInterval = static_cast<int>(n);
+        } else if (name == "--keep") {
+            if (!take() || !timeValue(name, value, &o.keepUs, error)) return false;
         } else if ((name == "--help" || name == "-h") && !hasValue) {
             o.help = true;
         } else {
@@ -114,6 +116,9 @@ const char* toolUsage()
            "  --shots DIR        where S writes its screenshots (default .)\n"
            "  --checkpoints N    a checkpoint every N frames (default 20, about 2 MB each):\n"
            "                     fewer cost less memory and make seeks longer\n"
+           "  --keep TIME        keep the checkpoints this long after quitting, for the next\n"
+           "                     start of the same build with the same data (default 10:00;\n"
+           "                     0: end them with the tool)\n"
            "  --no-watch         do not rebuild and reload when a source changes\n"
            "  --watch DIR        watch DIR instead of the scenes', pictures' and music's sources\n"
            "                     (may be repeated)\n"

@@ -26,6 +26,7 @@ struct ToolOptions {
     std::vector<std::string> watchDirs;  // empty: the sources of the scenes, pictures and music
     std::string buildCommand;       // empty: the project's CMake build of this program and the data
     int checkpointInterval = kCheckpointInterval;  // frames between checkpoints (memory against seek time)
+    long long keepUs = 600000000;   // how long a keeper holds the checkpoints after the tool quits
     bool help = false;
 };
 
