@@ -99,26 +99,39 @@ int main(int argc, char** argv)
     const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
     std::printf("demo-tool in %s, %d cores to run on (taskset -c 0,1 for two)\n", build.c_str(), usable);
 
-    // A cold start at 115 s, against demo-capture's still of that moment.
+    // A cold start at 115 s, against demo-capture's still of that moment:
+    // three of each, in turn, and the middle ones (the machine's speed
+    // drifts between runs).
     testsupport::TempDir dir;
-    double t0 = now();
-    const testsupport::ChildResult still = testsupport::runProgram(
-        {toolsession::binDir() + "/demo-capture", "--at", "115", "--output", dir.file("still.png")}, {},
-        toolsession::binDir(), 300);
-    const double captureSeconds = now() - t0;
-    if (still.status != 0) {
-        std::printf("demo-capture failed:\n%s", still.out.c_str());
-        return 1;
+    std::vector<double> captures, starts;
+    for (int round = 0; round < 3; ++round) {
+        double t0 = now();
+        const testsupport::ChildResult still = testsupport::runProgram(
+            {toolsession::binDir() + "/demo-capture", "--at", "115", "--output", dir.file("still.png")}, {},
+            toolsession::binDir(), 300);
+        captures.push_back(now() - t0);
+        if (still.status != 0) {
+            std::printf("demo-capture failed:\n%s", still.out.c_str());
+            return 1;
+        }
+        t0 = now();
+        toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval)});
+        toolsession::Status s;
+        if (!tool.nextStatus(&s, 300)) return fail("no first frame");
+        starts.push_back(now() - t0);
+        tool.finish();
     }
-    t0 = now();
+    std::sort(captures.begin(), captures.end());
+    std::sort(starts.begin(), starts.end());
+    std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s; runs %.2f-%.2f s and %.2f-%.2f s)\n",
+                "cold start at 115 s, first frame", starts[1], captures[1], starts[0], starts[2], captures[0],
+                captures[2]);
+    double t0 = now();
     {
         // Its checkpoints are kept for the start after it.
         toolsession::Tool tool({"--at", "115", "--paused", "--checkpoints", std::to_string(interval), "--keep", "60"});
         toolsession::Status s;
         if (!tool.nextStatus(&s, 300)) return 1;
-        const double toolSeconds = now() - t0;
-        std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s)\n", "cold start at 115 s, first frame", toolSeconds,
-                    captureSeconds);
 
         // Random seeks while the fillers make the checkpoints the run to
         // 115 s left out, then with all of them.

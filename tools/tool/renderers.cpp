@@ -104,11 +104,19 @@ Renderers::~Renderers()
     if (keptListener >= 0) ::close(keptListener);
 }
 
-void Renderers::start()
+void Renderers::start(bool fromThisProcess)
 {
     if (next) {
         close(next.get());
         next.reset();
+    }
+    // The serving build is on its way out: its fillers would only take the
+    // cores from the new one.
+    if (current) {
+        for (auto& f : current->fillers)
+            if (f.second >= 0) ::close(f.second);
+        current->fillers.clear();
+        current->filledFrom.clear();
     }
     const int table = memfd_create("lindoria-checkpoints", 0);
     if (table < 0 || ftruncate(table, kCheckpointTableSize) != 0) ts::error.add("cannot make the checkpoint table");
@@ -122,13 +130,17 @@ void Renderers::start()
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    std::fflush(stdout);  // nothing the window wrote twice
     const pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec: the window
-        // process has threads (audio, music rendering).
+        // process has threads (audio, music rendering), but for the first
+        // build, which it starts before it has any and which runs on here
+        // without the exec and the program's start.
         if (devnull >= 0) dup2(devnull, 0);
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != table) ::close(fd);
+        if (fromThisProcess) runRenderer(dataDir, address, b->generation, table, interval);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -316,7 +328,7 @@ size_t Renderers::fillerRoom()
 void Renderers::fill()
 {
     Build* b = current.get();
-    if (!b || delivered < 0 || b->fillers.size() >= fillerRoom()) return;
+    if (!b || next || delivered < 0 || b->fillers.size() >= fillerRoom()) return;
     for (auto c = b->checkpoints.begin(); c != b->checkpoints.end() && b->fillers.size() < fillerRoom(); ++c) {
         // Checkpoints sit on multiples of the interval: is one missing
         // before the next checkpoint, or the last frame?

@@ -39,7 +39,10 @@ public:
     Renderers& operator=(const Renderers&) = delete;
 
     // Starts a new renderer build; the current one serves until it is ready.
-    void start();
+    // fromThisProcess: a fork of this process renders, without starting
+    // the program again (only while this process has no other thread: the
+    // first build; a reload needs the rebuilt program anyway).
+    void start(bool fromThisProcess = false);
     // Takes over the checkpoints a keeper holds for key (keeper.h), as the
     // build that serves; false when there are none. Only before start().
     bool takeOver(const std::string& key);

@@ -92,7 +92,9 @@ std::string seconds(long long us)
 
 class Window {
 public:
-    Window(const ToolOptions& o, ShowMap map, const std::string& program);
+    // renderers: started (or taken over from a keeper: tookOver) before the
+    // window opens, so that the first frame is on its way meanwhile.
+    Window(const ToolOptions& o, ShowMap map, const std::string& program, Renderers& renderers, bool tookOver);
     [[noreturn]] void run();
 
 private:
@@ -116,7 +118,7 @@ private:
     ShowMap map;
     tio::Manager devices;
     Overlay overlay;
-    Renderers renderers;
+    Renderers& renderers;
     MusicPlayer music;
     std::unique_ptr<Watcher> watcher;
 
@@ -158,12 +160,12 @@ tio::Manager openWindowDevices(const ToolOptions& o)
     return devices;
 }
 
-Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
+Window::Window(const ToolOptions& o, ShowMap m, const std::string& program, Renderers& r, bool tookOver)
     : options(o),
       program(program),
       map(std::move(m)),
       devices(openWindowDevices(o)),
-      renderers(program, o.dataDir, show::kScreenWidth, show::kScreenHeight, map.frames(), o.checkpointInterval),
+      renderers(r),
       music(capture::kAudioRate, map.fps())
 {
     overlay.init(&devices);
@@ -186,12 +188,10 @@ Window::Window(const ToolOptions& o, ShowMap m, const std::string& program)
             build = "cmake --build '" + std::string(LINDORIA_BINARY_DIR) + "' --target demo-tool data";
         watcher = std::make_unique<Watcher>(dirs, build);
     }
-    if (renderers.takeOver(keepKey(program, o.dataDir, o.checkpointInterval))) {
+    if (tookOver) {
         note = "Checkpoints from an earlier run: " + std::to_string(renderers.checkpoints());
         noteUntil = nowSeconds() + 5.0;
         std::printf("%s\n", note.c_str());
-    } else {
-        renderers.start();
     }
     renderers.want(wanted);
     statusDue = true;  // the first frame's line
@@ -565,7 +565,13 @@ void runTool(const std::vector<std::string>& args, const std::string& program)
     std::vector<double> rows;
     if (!readRowTimes(demo::dataPath(options.dataDir, show::kMusic), &rows, &why))
         ts::warning.add(("no bars and rows of the music: " + why).c_str());
-    static Window window(options, ShowMap(scenes, kFps, rows), program);
+    const ShowMap map(scenes, kFps, rows);
+    // The renderer first: it starts up while the window opens.
+    static Renderers renderers(program, options.dataDir, show::kScreenWidth, show::kScreenHeight, map.frames(),
+                               options.checkpointInterval);
+    const bool tookOver = renderers.takeOver(keepKey(program, options.dataDir, options.checkpointInterval));
+    if (!tookOver) renderers.start(true);
+    static Window window(options, map, program, renderers, tookOver);
     window.run();
 }
 
