@@ -9,10 +9,11 @@
 #   bash scripts/install-deps.sh demo web    several sets
 #
 # Sets:
-#   demo     compiler, CMake, the demo's libraries, the picture and music
-#            generators' libraries and fonts
-#   capture  the capture tool (LINDORIA_CAPTURE): libmikmod renders its music,
-#            ffmpeg encodes its videos; also the music analysis' libmikmod
+#   demo     compiler, CMake and Ninja, the demo's libraries, the picture and
+#            music generators' libraries and fonts
+#   capture  the capture tool and demo-tool (LINDORIA_CAPTURE): libmikmod
+#            renders their music, ffmpeg encodes the videos, lld links
+#            demo-tool's rebuilds; also the music analysis' libmikmod
 #   test     test and benchmark libraries, the music analysis' FFTW, the music
 #            checkers, the virtual X server, the package's checks, a fresh
 #            Debian root for its test, and the other tools the tests use
@@ -26,11 +27,11 @@
 set -euo pipefail
 
 set_demo=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libpng-dev libgtk2.0-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra fonts-lobster fonts-league-spartan
 )
-set_capture=(libmikmod-dev ffmpeg)
+set_capture=(libmikmod-dev ffmpeg lld)
 set_test=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libxmp-dev libopenmpt-dev openmpt123 libfftw3-dev

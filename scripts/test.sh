@@ -14,6 +14,13 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 bash scripts/install-deps.sh
 
+# The presets build with Ninja: a build directory that an older set-up
+# configured for Make is configured anew (its objects are built again).
+for dir in build build-asan; do
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+done
 cmake --preset everything >/dev/null
 cmake --build --preset everything -j"$jobs"
 cmake --preset web >/dev/null
