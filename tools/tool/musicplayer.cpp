@@ -30,16 +30,22 @@ void MusicPlayer::join()
 
 void MusicPlayer::load(const std::string& path, double seconds)
 {
-    join();
-    renderDone = false;
     const long frames = static_cast<long>(seconds * rate) + rate;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A rebuild that left the music as it was: its render (done or on its
+    // way) stands, and the replay keeps the cores.
+    if (frames == moduleFrames && bytes == module) return;
+    join();
+    module.swap(bytes);
+    moduleFrames = frames;
+    renderDone = false;
+    renderError.clear();
     renderer = std::thread([this, path, frames]() {
         // Below the renderers, which the coder waits for.
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
         std::string why;
         std::vector<int16_t> out;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!mix::renderFrames(module, rate, frames, &out, &why)) renderError = path + ": " + why;
         rendered.swap(out);
         renderDone = true;

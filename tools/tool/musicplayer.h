@@ -26,7 +26,8 @@ public:
 
     // Renders `seconds` of the module at path in the background; the music
     // is silent until that is done. Again after a reload: the old render
-    // plays until the new one is complete.
+    // plays until the new one is complete, and a module that has the bytes
+    // of the one loaded before is not rendered again.
     void load(const std::string& path, double seconds);
     // Opens SDL's audio device (SDL must be initialised). False when it
     // cannot be opened: the tool runs silent.
@@ -55,6 +56,8 @@ private:
     int fps;
     bool opened = false;
     std::thread renderer;
+    std::vector<uint8_t> module;        // the bytes of the module loaded last
+    long moduleFrames = -1;             // and the sample frames rendered of it
     std::vector<int16_t> samples;       // the audio thread's: swapped in under the audio lock
     std::vector<int16_t> rendered;      // the render thread's
     std::atomic<bool> renderDone{false};

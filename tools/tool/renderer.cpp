@@ -38,7 +38,7 @@ public:
             table[0] = 1;
             waitAsCheckpoint(index);
         } else {
-            const long every = !filling && target - index > kLongRunFrames ? sparse() : interval;
+            const long every = !filling && target - runFrom > kLongRunFrames ? sparse() : interval;
             if (index % every == 0 && index < long(kCheckpointTableSize) && !table[index]) {
                 table[index] = 1;
                 if (fork() == 0) waitAsCheckpoint(index);
@@ -61,6 +61,7 @@ public:
             } while (m.kind != Kind::Go || m.frame < index);
             if (m.frame > index) {
                 target = m.frame;
+                runFrom = index;
                 return;
             }
         }
@@ -79,8 +80,10 @@ private:
     }
 
     // On a long run to a far target (a cold start, a far seek) checkpoints
-    // are only made every ten seconds or so, so that the run is not slowed
-    // by them; the fillers make the rest afterwards.
+    // are only made every ten seconds or so, up to the target too, so that
+    // the run is not slowed by them (each fork costs the runner a copy of
+    // the pages it writes next); the fillers make the rest afterwards,
+    // beginning at the frame on screen.
     long sparse() const { return interval * std::max(1L, kLongRunFrames / interval); }
 
     // Waits at frame index until the link closes; returns only in a runner
@@ -108,6 +111,7 @@ private:
                 filling = m.kind == Kind::Fill;
                 connectAs(filling ? Role::Filler : Role::Runner, index, m.token);
                 target = m.frame;
+                runFrom = index;
                 return;
             }
         }
@@ -129,6 +133,7 @@ private:
     int interval;
     int link = -1;
     long target = 0;
+    long runFrom = 0;  // where the run to target began
     bool filling = false;
 };
 

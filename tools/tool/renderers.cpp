@@ -328,18 +328,30 @@ size_t Renderers::fillerRoom()
 void Renderers::fill()
 {
     Build* b = current.get();
-    if (!b || next || delivered < 0 || b->fillers.size() >= fillerRoom()) return;
-    for (auto c = b->checkpoints.begin(); c != b->checkpoints.end() && b->fillers.size() < fillerRoom(); ++c) {
+    if (!b || next || delivered < 0 || b->fillers.size() >= fillerRoom() || b->checkpoints.empty()) return;
+    // The bare stretches from the one around the frame on screen on, where
+    // the coder steps and plays next, then from the start.
+    auto from = b->checkpoints.upper_bound(delivered);
+    if (from != b->checkpoints.begin()) --from;
+    auto c = from;
+    for (bool wrapped = false; b->fillers.size() < fillerRoom(); ) {
+        if (c == b->checkpoints.end()) {
+            c = b->checkpoints.begin();
+            wrapped = true;
+        }
+        if (wrapped && c == from) break;
+        const auto here = c++;
         // Checkpoints sit on multiples of the interval: is one missing
         // before the next checkpoint, or the last frame?
-        const auto after = std::next(c);
+        const auto after = c;
         const bool last = after == b->checkpoints.end();
         const long to = last ? frames - 1 : after->first;
-        if ((last ? c->first + interval > to : c->first + interval >= to) || b->filledFrom.count(c->first)) continue;
+        if ((last ? here->first + interval > to : here->first + interval >= to) || b->filledFrom.count(here->first))
+            continue;
         if (!memoryToSpare()) return;
-        Message m{Kind::Fill, Role::Checkpoint, to, c->first, b->generation, 0, 0};
-        b->filledFrom.insert(c->first);
-        if (sendAll(c->second, &m, sizeof m)) b->fillers[c->first] = -1;
+        Message m{Kind::Fill, Role::Checkpoint, to, here->first, b->generation, 0, 0};
+        b->filledFrom.insert(here->first);
+        if (sendAll(here->second, &m, sizeof m)) b->fillers[here->first] = -1;
         // The next one once the system has seen this one start.
         loadCheckedAt = secondsNow() - 0.19;
         break;

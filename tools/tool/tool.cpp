@@ -250,8 +250,9 @@ void Window::command(const Command& c)
         break;
     case Action::Quit: quit(0); break;
     case Action::Reload:
-        reloadMap();
+        // The new renderer first: it starts up while the scene table is read.
         renderers.start();
+        reloadMap();
         music.load(demo::dataPath(options.dataDir, show::kMusic), double(map.frames()) / map.fps());
         break;
     }
@@ -562,15 +563,16 @@ void runTool(const std::vector<std::string>& args, const std::string& program)
         ts::shutdown.run(0);
     }
     if (!capture::checkDataDirectory(options.dataDir, &why)) ts::error.add(why);
+    // The renderer first: it starts up while the music's rows are read and
+    // the window opens.
+    static Renderers renderers(program, options.dataDir, show::kScreenWidth, show::kScreenHeight, frames,
+                               options.checkpointInterval);
+    const bool tookOver = renderers.takeOver(keepKey(program, options.dataDir, options.checkpointInterval));
+    if (!tookOver) renderers.start(true);
     std::vector<double> rows;
     if (!readRowTimes(demo::dataPath(options.dataDir, show::kMusic), &rows, &why))
         ts::warning.add(("no bars and rows of the music: " + why).c_str());
     const ShowMap map(scenes, kFps, rows);
-    // The renderer first: it starts up while the window opens.
-    static Renderers renderers(program, options.dataDir, show::kScreenWidth, show::kScreenHeight, map.frames(),
-                               options.checkpointInterval);
-    const bool tookOver = renderers.takeOver(keepKey(program, options.dataDir, options.checkpointInterval));
-    if (!tookOver) renderers.start(true);
     static Window window(options, map, program, renderers, tookOver);
     window.run();
 }
