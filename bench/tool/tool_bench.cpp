@@ -160,10 +160,10 @@ int main(int argc, char** argv)
     }
 
     if (!edit) return 0;
-    // An edit: a line added to a scene's source (a comment, so that the
-    // frame stays the same; a new text, so that no compiler cache can give
-    // the old object back), to the same moment on screen again. The source
-    // is put back as it was afterwards.
+    // An edit: a line of code added to a scene's source (an unused constant,
+    // so that the frame stays the same; a new one each time, which a
+    // compiler cache cannot hand back, as it could a comment), to the same
+    // moment on screen again. The source is put back as it was afterwards.
     toolsession::Tool tool({"--at", "70", "--paused", "--checkpoints", std::to_string(interval), "--watch",
                             std::string(LINDORIA_SOURCE_DIR) + "/src/scene"});
     toolsession::Status s;
@@ -171,7 +171,8 @@ int main(int argc, char** argv)
     const std::string source = std::string(LINDORIA_SOURCE_DIR) + "/src/scene/greets.cpp";
     const std::string original = testsupport::readFile(source);
     if (original.empty()) return fail("cannot read " + source);
-    const std::string edited = original + "// edit " + std::to_string(static_cast<long long>(now() * 1e6)) + "\n";
+    const std::string edited = original + "[[maybe_unused]] static const char* const kEdit = \"" +
+                               std::to_string(static_cast<long long>(now() * 1e6)) + "\";\n";
     t0 = now();
     if (!writeFile(source, edited)) return fail("cannot write " + source);
     const bool noticed = tool.waitFor("Building", nullptr, 60);
