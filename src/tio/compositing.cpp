@@ -29,6 +29,7 @@
 
 #include "tio/blitkernels.h"
 #include "tio/fade.h"
+#include "tio/rows.h"
 #include "tio/video.h"
 
 namespace tio {
@@ -371,9 +372,52 @@ inline int sample(int index, float step)
     return static_cast<int>(double(index) * double(step));
 }
 
-// Scratch space of the scaled blit, kept between calls (one thread draws).
+// Scratch space of the scaled blit, kept between calls: the columns of the
+// one thread that draws, a row for each thread that runs rows of it.
 std::vector<int> scaledColumns;
-std::vector<uint32_t> scaledRow;
+thread_local std::vector<uint32_t> scaledRow;
+
+// The rows of one blit, for forRows.
+struct Rows {
+    RowKernel kernel;
+    const fade::Formula* formula;
+    GatherKernel gather;
+    SDL_Surface* source;
+    uint32_t* d;  // row r0's first drawn pixel
+    std::ptrdiff_t dstride;
+    long long r0;
+    long long c0;
+    int n;
+    float stepY;            // scaled only
+    const int* columns;     // scaled only
+};
+
+void plainRows(void* context, int from, int to)
+{
+    const Rows& b = *static_cast<const Rows*>(context);
+    const std::ptrdiff_t sstride = b.source->w;
+    const uint32_t* s = words(b.source) + (b.r0 + from) * sstride + b.c0;
+    uint32_t* d = b.d + from * b.dstride;
+    for (int r = from; r < to; ++r, s += sstride, d += b.dstride) b.kernel(s, d, b.n, b.formula);
+}
+
+void scaledRows(void* context, int from, int to)
+{
+    const Rows& b = *static_cast<const Rows*>(context);
+    if (scaledRow.size() < size_t(b.n)) scaledRow.resize(b.n);
+    uint32_t* row = scaledRow.data();
+    uint32_t* d = b.d + from * b.dstride;
+    int gathered = -1;
+    for (int r = from; r < to; ++r, d += b.dstride) {
+        const int sy = sample(int(b.r0 + r), b.stepY);
+        if (sy != gathered) {
+            const uint32_t* s = words(b.source) + std::ptrdiff_t(sy) * b.source->w;
+            b.gather(s, b.source->w, b.columns, row, b.n);
+            gathered = sy;
+        }
+        b.kernel(row, d, b.n, b.formula);
+    }
+}
 
 }  // namespace
 
@@ -406,33 +450,23 @@ void Video::blit(SDL_Surface* source, SDL_Surface* destination, int x, int y, in
 
     const int n = static_cast<int>(c1 - c0);
     const std::ptrdiff_t dstride = destination->w;
-    uint32_t* d = words(destination) + (top + r0) * dstride + (left + c0);
+    Rows rows{kernel, formula, set.gather, source, words(destination) + (top + r0) * dstride + (left + c0),
+              dstride, r0, c0, n, 0.0f, nullptr};
+    const int count = static_cast<int>(r1 - r0);
+    // A surface drawn onto itself keeps the order of its rows.
+    const long pixels = source == destination ? 0 : long(count) * n;
     if (!scaled) {
-        const std::ptrdiff_t sstride = source->w;
-        const uint32_t* s = words(source) + r0 * sstride + c0;
-        for (long long r = r0; r < r1; ++r, s += sstride, d += dstride) kernel(s, d, n, formula);
+        forRows(count, pixels, plainRows, &rows);
         return;
     }
 
     const float stepX = step(source->w, w);
-    const float stepY = step(source->h, h);
-    if (scaledColumns.size() < size_t(n)) {
-        scaledColumns.resize(n);
-        scaledRow.resize(n);
-    }
+    if (scaledColumns.size() < size_t(n)) scaledColumns.resize(n);
     int* columns = scaledColumns.data();
-    uint32_t* row = scaledRow.data();
     for (int c = 0; c < n; ++c) columns[c] = sample(int(c0) + c, stepX);
-    int gathered = -1;
-    for (long long r = r0; r < r1; ++r, d += dstride) {
-        const int sy = sample(int(r), stepY);
-        if (sy != gathered) {
-            const uint32_t* s = words(source) + std::ptrdiff_t(sy) * source->w;
-            set.gather(s, source->w, columns, row, n);
-            gathered = sy;
-        }
-        kernel(row, d, n, formula);
-    }
+    rows.stepY = step(source->h, h);
+    rows.columns = columns;
+    forRows(count, pixels, scaledRows, &rows);
 }
 
 SDL_Surface* Video::resizeSurface(SDL_Surface* source, int w, int h)

@@ -4,6 +4,7 @@
 
 #include "services/errormanager.h"
 #include "tio/fatal.h"
+#include "tio/rows.h"
 
 namespace tio {
 
@@ -72,10 +73,19 @@ void Video::fillSurface(SDL_Surface* s, unsigned int colour, int x1, int y1, int
     // stores keep the rows in the cache, where SDL 2's fill streams them
     // past it to memory (for video memory), which made a fifth of a
     // frame's time.
-    for (int y = y1; y < y2; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-        std::fill(row + x1, row + x2, static_cast<uint32_t>(colour));
-    }
+    struct Fill {
+        SDL_Surface* s;
+        uint32_t colour;
+        int x1, x2, y1;
+    } fill{s, static_cast<uint32_t>(colour), x1, x2, y1};
+    forRows(y2 - y1, long(y2 - y1) * (x2 - x1), [](void* context, int from, int to) {
+        const Fill& f = *static_cast<const Fill*>(context);
+        uint8_t* const pixels = static_cast<uint8_t*>(f.s->pixels);
+        for (int y = f.y1 + from; y < f.y1 + to; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * f.s->pitch);
+            std::fill(row + f.x1, row + f.x2, f.colour);
+        }
+    }, &fill);
 }
 
 void Video::fillSurfaceAll(SDL_Surface* s, unsigned int colour)

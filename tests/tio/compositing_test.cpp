@@ -15,6 +15,7 @@
 #include "testsupport.h"
 #include "tio/blitkernels.h"
 #include "tio/fade.h"
+#include "tio/rows.h"
 #include "tio/video.h"
 
 using testsupport::makeSurface;
@@ -375,7 +376,7 @@ TEST(Warp, RotatesAStripWithWrapAround)
 // Random pictures (with magenta and junk top bytes), placements, sizes, fades
 // and centring, at every kernel level: the destination must come out exactly
 // as the reference draws it.
-void randomDrawsMatchTheReference(int rounds);
+void randomDrawsMatchTheReference(int rounds, int bigEvery = 100);
 
 TEST(Blit, RandomDrawsMatchTheReference)
 {
@@ -385,13 +386,53 @@ TEST(Blit, RandomDrawsMatchTheReference)
     }
 }
 
-void randomDrawsMatchTheReference(int rounds)
+// A splitter that hands the rows over one at a time, the last first: rows
+// that depended on each other or on a shared scratch row would come out
+// wrong.
+class BackwardsRows : public tio::RowSplitter {
+public:
+    void run(int rows, tio::RowBody body, void* context) override
+    {
+        ++calls;
+        for (int r = rows - 1; r >= 0; --r) body(context, r, r + 1);
+    }
+    int calls = 0;
+};
+
+TEST(Blit, RowsSplitAnyWayGiveTheSamePixels)
+{
+    BackwardsRows splitter;
+    tio::setRowSplitter(&splitter);
+    tio::kernels::use(tio::kernels::best());
+    randomDrawsMatchTheReference(120, 2);
+    // Fills too, and a surface drawn onto itself keeps its rows' order.
+    SDL_Surface* s = makeSurface(640, 480, 0);
+    video().fillSurface(s, 0x00123456u, 3, 2, 600, 470);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(pixelAt(s, x, y), x >= 3 && x < 600 && y >= 2 && y < 470 ? 0x00123456u : 0u) << x << "," << y;
+    for (int i = 0; i < 640 * 480; ++i) static_cast<uint32_t*>(s->pixels)[i] = uint32_t(i * 2654435761u) & 0x00FFFFFFu;
+    SDL_Surface* want = copyOf(s);
+    reference::blit(want, want, 0, 1, 0, 0, -1.0f, false);
+    tio::setRowSplitter(nullptr);
+    const int split = splitter.calls;
+    tio::setRowSplitter(&splitter);
+    video().blit(s, s, 0, 1, 0, 0, -1.0f, false);
+    tio::setRowSplitter(nullptr);
+    EXPECT_EQ(splitter.calls, split);
+    EXPECT_EQ(firstDifference(s, want), -1);
+    EXPECT_GE(split, 20);  // the large draws went through it (those not clipped away)
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(want);
+}
+
+void randomDrawsMatchTheReference(int rounds, int bigEvery)
 {
     std::mt19937 random(7 + rounds);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     const std::vector<float> fades = sceneFades();
     for (int round = 0; round < rounds; ++round) {
-        const bool big = round % 100 == 0;
+        const bool big = round % bigEvery == 0;
         const int sw = big ? 640 : pick(1, 40), sh = big ? 480 : pick(1, 40);
         const int dw = big ? 640 : pick(1, 70), dh = big ? 480 : pick(1, 70);
         SDL_Surface* picture = makeSurface(sw, sh, 0);
