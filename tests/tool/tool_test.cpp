@@ -3,6 +3,7 @@
 // place after each move, a reload and a rebuild on a change, and the command
 // lines it refuses. Needs the built programs and data directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 #include "moduleplayer.h"
 #include "musicplayer.h"
 #include "options.h"
+#include "rowpool.h"
 #include "scene/show.h"
 #include "showmap.h"
+#include "tio/rows.h"
+#include "tio/video.h"
 #include "xmwriter.h"
 #include "testsupport.h"
 #include "toolsession.h"
@@ -304,6 +308,46 @@ TEST(Music, PlaysFromTheFrameOnScreenAfterEverySeek)
     // thousands more.
     const int fadeShare = 32768 / static_cast<int>(tool::MusicPlayer::kFadeFrames) + 1;
     EXPECT_LE(largestStep(played.data(), played.size() / 2), largestStep(music.data(), music.size() / 2) + fadeShare);
+}
+
+// The renderer's second core: large blits and fills through the row pool
+// give the pixels of one thread, also in a forked child (which has no helper
+// thread until it starts its own), and a pool whose helper is asleep wakes.
+TEST(RowPool, GivesThePixelsOfOneThreadAlsoAfterAFork)
+{
+    tio::Video video(640, 480, 32, false, false, "rowpool");
+    static tool::RowPool* pool = new tool::RowPool;  // its helper may outlive the test
+    auto draw = [&](bool pooled) {
+        tio::setRowSplitter(pooled ? pool : nullptr);
+        std::mt19937 random(11);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        SDL_Surface* picture = video.createSurface(500, 400);
+        uint32_t* const words = static_cast<uint32_t*>(picture->pixels);
+        for (int i = 0; i < 500 * 400; ++i) words[i] = uint32_t(random()) & 0x00FFFFFFu;
+        SDL_Surface* out = video.createSurface(640, 480);
+        video.fillSurface(out, 0x00102030u, 0, 0, 640, 480);
+        for (int round = 0; round < 200; ++round) {
+            const bool scaled = pick(0, 1);
+            const float fade = pick(0, 2) == 0 ? -1.0f : float(pick(0, 100)) / 100.0f;
+            video.blit(picture, out, pick(-200, 400), pick(-200, 300), scaled ? pick(300, 900) : 0,
+                       scaled ? pick(300, 700) : 0, fade, false);
+            if (round % 50 == 0) usleep(2000);  // the helper goes to sleep in between
+        }
+        const uint32_t* const drawn = static_cast<const uint32_t*>(out->pixels);
+        std::vector<uint32_t> pixels(drawn, drawn + 640 * 480);
+        video.freeSurface(picture);
+        video.freeSurface(out);
+        tio::setRowSplitter(nullptr);
+        return pixels;
+    };
+    const std::vector<uint32_t> alone = draw(false);
+    EXPECT_TRUE(draw(true) == alone);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(draw(true) == alone ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(Reload, ComesBackAtTheSameTime)

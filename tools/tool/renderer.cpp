@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,10 +16,14 @@
 #include "link.h"
 #include "main/demo.h"
 #include "program.h"
+#include "rowpool.h"
 
 namespace tool {
 
 namespace {
+
+// The runner's second core, where the machine has cores for it.
+RowPool* pool = nullptr;
 
 // Serves the window process from inside the capture's frame hook: the state
 // of the show is then that of a frame just drawn, and it is the same in
@@ -109,6 +114,9 @@ private:
             if ((m.kind != Kind::Spawn && m.kind != Kind::Fill) || m.frame < index) continue;
             if (fork() == 0) {
                 filling = m.kind == Kind::Fill;
+                // Fillers take idle cores one each; the runner, which the
+                // coder waits for, two.
+                tio::setRowSplitter(filling ? nullptr : pool);
                 connectAs(filling ? Role::Filler : Role::Runner, index, m.token);
                 target = m.frame;
                 runFrom = index;
@@ -150,6 +158,12 @@ void runRenderer(const std::string& dataDir, const std::string& address, int64_t
         std::exit(1);
     }
     close(tableFd);
+    // Half the rows of each large blit and fill on a second core, where the
+    // machine has cores to spare for it (never freed: a helper thread may
+    // still look at it while the process ends).
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= kRowPoolCores) pool = new RowPool;
+    tio::setRowSplitter(pool);
     static Serve sink(address, generation, static_cast<volatile uint8_t*>(table), interval > 0 ? interval : kCheckpointInterval);
     capture::renderScenes(&sink, dataDir, kFps, false, false, {demo::kScenes.begin(), demo::kScenes.end()});
 }

@@ -33,6 +33,8 @@ namespace tool {
 constexpr int kFps = 60;
 constexpr int kCheckpointInterval = 20;  // frames, by default
 constexpr long kLongRunFrames = 10 * kFps;
+// The cores from which a renderer draws on two of them (rowpool.h).
+constexpr int kRowPoolCores = 4;
 // The shared table of the frames that have a checkpoint: one byte per
 // frame, enough for an hour.
 constexpr size_t kCheckpointTableSize = 3600 * kFps;
