@@ -166,7 +166,9 @@ else
   ended=$(now)
   [ $status -eq 0 ] || { tail -40 "$work/demo.log" >&2; fail "scripts/demo.sh ended with status $status"; }
   ! grep -q -e '^[0-9.]* Error' -e '^[0-9.]* Warning' "$work/demo.log" || { cat "$work/demo.log" >&2; fail "errors or warnings"; }
-  built=$(awk '/Built target demo-direct$/ { t = $1 } END { print t }' "$work/demo.log")
+  # The build's last line: Ninja's link of the program (make's "Built
+  # target" in a build directory configured for make).
+  built=$(awk '/ bin\/demo-direct$|Built target demo-direct$/ { t = $1 } END { print t }' "$work/demo.log")
   [ -n "$built" ] || fail "scripts/demo.sh did not build demo-direct"
   echo "scripts/demo.sh after the installation: configured and built in $(seconds "$installed" "$built") s," \
        "then played the demo to its end in $(seconds "$built" "$ended") s"
