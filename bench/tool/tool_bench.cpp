@@ -100,11 +100,11 @@ int main(int argc, char** argv)
     std::printf("demo-tool in %s, %d cores to run on (taskset -c 0,1 for two)\n", build.c_str(), usable);
 
     // A cold start at 115 s, against demo-capture's still of that moment:
-    // three of each, in turn, and the middle ones (the machine's speed
-    // drifts between runs).
+    // five of each, in turn, the middle ones and the middle of the five
+    // differences (the machine's speed drifts between runs).
     testsupport::TempDir dir;
-    std::vector<double> captures, starts;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> captures, starts, differences;
+    for (int round = 0; round < 5; ++round) {
         double t0 = now();
         const testsupport::ChildResult still = testsupport::runProgram(
             {toolsession::binDir() + "/demo-capture", "--at", "115", "--output", dir.file("still.png")}, {},
@@ -119,13 +119,16 @@ int main(int argc, char** argv)
         toolsession::Status s;
         if (!tool.nextStatus(&s, 300)) return fail("no first frame");
         starts.push_back(now() - t0);
+        differences.push_back(starts.back() - captures.back());
         tool.finish();
     }
     std::sort(captures.begin(), captures.end());
     std::sort(starts.begin(), starts.end());
-    std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s; runs %.2f-%.2f s and %.2f-%.2f s)\n",
-                "cold start at 115 s, first frame", starts[1], captures[1], starts[0], starts[2], captures[0],
-                captures[2]);
+    std::sort(differences.begin(), differences.end());
+    std::printf("%-44s %7.2f s  (demo-capture --at 115: %.2f s; runs %.2f-%.2f s and %.2f-%.2f s; "
+                "the tool after the capture by %+.2f s)\n",
+                "cold start at 115 s, first frame", starts[2], captures[2], starts[0], starts[4], captures[0],
+                captures[4], differences[2]);
     double t0 = now();
     {
         // Its checkpoints are kept for the start after it.

@@ -325,10 +325,22 @@ size_t Renderers::fillerRoom()
     return std::max<size_t>(room, 1);
 }
 
+void Renderers::holdFillers(bool hold)
+{
+    fillersHeld = hold;
+    if (!hold || !current) return;
+    for (auto& f : current->fillers) {
+        if (f.second >= 0) ::close(f.second);
+        current->filledFrom.erase(f.first);
+    }
+    current->fillers.clear();
+}
+
 void Renderers::fill()
 {
     Build* b = current.get();
-    if (!b || next || delivered < 0 || b->fillers.size() >= fillerRoom() || b->checkpoints.empty()) return;
+    if (!b || next || fillersHeld || delivered < 0 || b->fillers.size() >= fillerRoom() || b->checkpoints.empty())
+        return;
     // The bare stretches from the one around the frame on screen on, where
     // the coder steps and plays next, then from the start.
     auto from = b->checkpoints.upper_bound(delivered);

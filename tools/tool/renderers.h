@@ -52,6 +52,9 @@ public:
     bool handOver(long keepMs);
     // The show's length in frames, for the fillers (a reload may change it).
     void setFrames(long showFrames) { frames = showFrames; }
+    // While a rebuild runs the fillers stop, so that the compiler has the
+    // cores (their stretches are filled again afterwards); false resumes.
+    void holdFillers(bool hold);
     // True once no started build is on its way and the last frame delivered
     // comes from the build that serves: after a reload, the first frame of
     // the new program.
@@ -81,6 +84,7 @@ private:
     void close(Build* b);
     void handleHello(int fd);
     void fill();
+    bool fillersHeld = false;
     bool memoryToSpare();
     size_t fillerRoom();
     bool readFrame(Frame* out);

@@ -17,10 +17,26 @@ namespace tool {
 namespace {
 
 RowPool* thePool = nullptr;
+// Chunks an operation is cut into (a full-screen blit: 60 rows each).
+constexpr int kChunks = 8;
 // The helper spins this many turns for the next operation before it sleeps
-// (a few tenths of a millisecond; a frame's operations follow each other
-// closer than that, and a renderer waiting for the window sleeps).
-constexpr int kSpins = 4000;
+// (a few milliseconds: a frame's operations follow each other closer than
+// that, and a renderer that waits for the window lets it sleep).
+constexpr int kSpins = 20000;
+
+// ticket = operation << 40 | chunks << 32 | next chunk.
+constexpr uint64_t ticketOf(uint32_t operation, int chunks, uint32_t next)
+{
+    return uint64_t(operation & 0xFFFFFFu) << 40 | uint64_t(chunks) << 32 | next;
+}
+inline int chunksOf(uint64_t t)
+{
+    return int(t >> 32 & 0xFFu);
+}
+inline uint32_t nextOf(uint64_t t)
+{
+    return uint32_t(t);
+}
 
 // The mutex and condition variable live in storage that a fork's child can
 // construct anew: the helper may have held the lock at the fork.
@@ -42,55 +58,67 @@ void RowPool::forgetThread()
     if (!p) return;
     p->lock = new (lockStorage) std::mutex;
     p->wake = new (wakeStorage) std::condition_variable;
-    p->state.store(kIdle, std::memory_order_relaxed);
-    p->started.store(false, std::memory_order_relaxed);
+    p->sleeping.store(false);
+    p->started = false;
 }
 
-void RowPool::start()
+bool RowPool::work()
 {
-    started.store(true, std::memory_order_relaxed);
-    std::thread([this] { serve(); }).detach();
+    bool ran = false;
+    uint64_t t = ticket.load(std::memory_order_acquire);
+    while (nextOf(t) < uint32_t(chunksOf(t))) {
+        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+        // Claimed: the operation stays as it is until its chunks are done.
+        const int chunks = chunksOf(t);
+        const int chunk = int(nextOf(t));
+        body(context, rows * chunk / chunks, rows * (chunk + 1) / chunks);
+        done.fetch_add(1, std::memory_order_release);
+        ran = true;
+        t = ticket.load(std::memory_order_acquire);
+    }
+    return ran;
 }
 
-void RowPool::run(int rows, tio::RowBody b, void* c)
+void RowPool::run(int count, tio::RowBody b, void* c)
 {
-    if (!started.load(std::memory_order_relaxed)) start();
-    const int half = rows / 2;
+    if (!started) {
+        started = true;
+        std::thread([this] { serve(); }).detach();
+    }
+    const int chunks = count < kChunks ? count : kChunks;
     body = b;
     context = c;
-    from = half;
-    to = rows;
-    state.store(kOffered, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> held(*lock);
+    rows = count;
+    done.store(0, std::memory_order_relaxed);
+    ticket.store(ticketOf(++operations, chunks, 0));  // seq_cst: against sleeping below
+    if (sleeping.load()) {
+        { std::lock_guard<std::mutex> held(*lock); }
+        wake->notify_one();
     }
-    wake->notify_one();
-    b(c, 0, half);
-    int expected = kOffered;
-    if (state.compare_exchange_strong(expected, kIdle, std::memory_order_acq_rel)) {
-        b(c, half, rows);  // not claimed: this thread does it
-        return;
-    }
-    while (state.load(std::memory_order_acquire) != kDone) LINDORIA_PAUSE();
-    state.store(kIdle, std::memory_order_relaxed);
+    work();
+    while (done.load(std::memory_order_acquire) < chunks) LINDORIA_PAUSE();
 }
 
 void RowPool::serve()
 {
+    int idle = 0;
     for (;;) {
-        int spins = 0;
-        while (state.load(std::memory_order_acquire) != kOffered) {
-            if (++spins < kSpins) {
-                LINDORIA_PAUSE();
-                continue;
-            }
-            std::unique_lock<std::mutex> held(*lock);
-            wake->wait(held, [this] { return state.load(std::memory_order_acquire) == kOffered; });
+        if (work()) {
+            idle = 0;
+            continue;
         }
-        int expected = kOffered;
-        if (!state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) continue;
-        body(context, from, to);
-        state.store(kDone, std::memory_order_release);
+        if (++idle < kSpins) {
+            LINDORIA_PAUSE();
+            continue;
+        }
+        std::unique_lock<std::mutex> held(*lock);
+        sleeping.store(true);  // seq_cst: against the ticket's store in run
+        wake->wait(held, [this] {
+            const uint64_t t = ticket.load();
+            return nextOf(t) < uint32_t(chunksOf(t));
+        });
+        sleeping.store(false);
+        idle = 0;
     }
 }
 

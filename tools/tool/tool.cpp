@@ -478,8 +478,10 @@ void Window::watch()
         noteUntil = nowSeconds() + 3600.0;
         std::printf("Building\n");
         std::fflush(stdout);
+        renderers.holdFillers(true);
         break;
     case Watcher::Event::Built:
+        renderers.holdFillers(false);
         note = "Built: reloading";
         noteUntil = nowSeconds() + 2.0;
         std::printf("Built: reloading\n");
@@ -487,6 +489,7 @@ void Window::watch()
         command({Action::Reload});
         break;
     case Watcher::Event::BuildFailed: {
+        renderers.holdFillers(false);
         const std::string& log = watcher->output();
         // The first line that names an error, else the last line.
         size_t at = log.find("error");
